@@ -1,0 +1,36 @@
+#pragma once
+// Content files: scenes (content/scenes/<Name>.scene.xml) and templates
+// (content/templates/<Name>.xml). An <object> element holds name, tag, layer, active, pos, rot
+// (Euler degrees), scale, its components (an element per component, named by type, with field
+// attributes and record children) and its child <object>s. References are paths inside the file
+// ("Car/Wheels/FL" from a top-level object of a scene; "Wheels/FL" below a template's root, "."
+// for the root itself) or template names. Errors name the file, the object path and the field;
+// loading goes on with defaults.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/World.h"
+
+namespace eng {
+
+class Content {
+public:
+    // Loads a scene's top-level objects into the world (callbacks run before this returns).
+    static std::vector<SceneObject*> LoadScene(World& w, std::string_view name, int sceneId = 0);
+    static std::vector<SceneObject*> LoadSceneText(World& w, std::string_view xml, std::string_view label,
+                                                   int sceneId = 0);
+    static bool SceneExists(std::string_view name);
+    static std::vector<std::string> SceneNames();
+    static std::string ScenePath(std::string_view name);
+
+    // The template of that name, loaded from content on first use; null (logged) when missing.
+    static SceneObject* Template(World& w, std::string_view name);
+    static SceneObject* TemplateFromText(World& w, std::string_view xml, std::string_view name);
+
+    // Read-only text resources (content/text/<name>.xml or .txt); false when missing.
+    static bool Text(std::string_view name, std::string& out);
+    static bool ReadFile(const std::string& path, std::string& out);
+};
+
+}  // namespace eng

@@ -1,0 +1,108 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+Engine::Engine(const EngineConfig& config) : config_(config) {
+    if (config_.manualClock) manual_ = std::make_unique<ManualClock>();
+    Time::Reset(manual_.get());
+    Time::fixedStep_ = config_.fixedStep;
+    world_ = std::make_unique<World>();
+    World::current_ = world_.get();
+    current_ = this;
+}
+
+namespace {
+std::vector<ModuleFactory>& Factories() {
+    static std::vector<ModuleFactory> f;
+    return f;
+}
+}  // namespace
+
+bool ModuleRegistry::Add(ModuleFactory f) {
+    Factories().push_back(std::move(f));
+    return true;
+}
+
+std::vector<ModuleFactory> ModuleRegistry::All() {
+    auto v = Factories();
+    std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.order < b.order; });
+    return v;
+}
+
+void Engine::CreateRegisteredModules() {
+    for (auto& f : ModuleRegistry::All()) {
+        auto m = f.make(config_);
+        if (!m) continue;
+        AddModule(m.get());
+        owned_.push_back(std::move(m));
+    }
+}
+
+Engine::~Engine() {
+    // The world goes first (its components may talk to the facilities), then the facilities.
+    world_.reset();
+    modules_.clear();
+    while (!owned_.empty()) owned_.pop_back();
+    if (current_ == this) current_ = nullptr;
+    Time::Reset(nullptr);
+}
+
+void Engine::AddModule(EngineModule* m) {
+    if (std::find(modules_.begin(), modules_.end(), m) == modules_.end()) modules_.push_back(m);
+}
+void Engine::RemoveModule(EngineModule* m) { modules_.erase(std::remove(modules_.begin(), modules_.end(), m), modules_.end()); }
+
+void Engine::Frame(float realDt) {
+    if (realDt < 0) realDt = 0;
+    if (manual_) manual_->Advance(realDt);
+    ++Time::frame_;
+    Time::unscaledDelta_ = realDt;
+    World& w = *world_;
+
+    for (EngineModule* m : modules_) m->PollInput();
+    w.RunStarts();
+
+    // Fixed steps: at most maxStepsPerFrame; time beyond that is dropped, and the game clock
+    // never runs ahead of the physics by more than the part of a step still to come.
+    const double fs = config_.fixedStep;
+    double prevGame = Time::game_;
+    accumulator_ += double(realDt) * Time::scale_;
+    int n = int(std::floor(accumulator_ / fs + 1e-7));
+    if (n > config_.maxStepsPerFrame) {
+        n = config_.maxStepsPerFrame;
+        accumulator_ = n * fs;
+    }
+    stepsLastFrame_ = n;
+    for (int i = 0; i < n; ++i) {
+        fixedTime_ += fs;
+        accumulator_ -= fs;
+        Time::game_ = fixedTime_;
+        Time::inFixedStep_ = true;
+        w.RunStarts();
+        w.RunFixedStep();
+        for (EngineModule* m : modules_) m->FixedStep(float(fs));
+        Time::inFixedStep_ = false;
+        ++totalSteps_;
+    }
+    if (accumulator_ < 0) accumulator_ = 0;
+    Time::game_ = fixedTime_ + accumulator_;
+    Time::delta_ = float(Time::game_ - prevGame);
+
+    w.RunStarts();
+    w.RunUpdate();
+    w.RunDelayedCalls();
+    w.RunRoutines(false);
+    w.RunLateUpdate();
+    for (EngineModule* m : modules_) m->Render();
+    w.RunRoutines(true);
+    w.RunDestroys();
+    for (EngineModule* m : modules_) m->EndFrame();
+}
+
+void Engine::SetAppPaused(bool paused) { world_->SendAppPause(paused); }
+void Engine::SetAppFocus(bool focused) { world_->SendAppFocus(focused); }
+
+}  // namespace eng

@@ -1,0 +1,377 @@
+#include "platform/core/Object.h"
+
+#include <algorithm>
+#include <cxxabi.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+
+namespace eng {
+
+// ---- handles ----------------------------------------------------------------------------------
+uint32_t HandleTable::Acquire(EngineObject* obj, uint32_t& generation) {
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = uint32_t(slots_.size());
+        slots_.push_back({});
+    }
+    Slot& s = slots_[index];
+    s.object = obj;
+    if (++s.generation == 0) s.generation = 1;
+    generation = s.generation;
+    return index;
+}
+
+void HandleTable::Release(uint32_t index) {
+    Slot& s = slots_[index];
+    s.object = nullptr;
+    if (++s.generation == 0) s.generation = 1;
+    free_.push_back(index);
+}
+
+size_t HandleTable::LiveCount() { return slots_.size() - free_.size(); }
+
+// ---- types ------------------------------------------------------------------------------------
+std::string DemangledName(const std::type_info& t) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string s = status == 0 && d ? d : t.name();
+    std::free(d);
+    // The last part of a qualified name ("eng::Transform" is "Transform").
+    if (size_t c = s.rfind("::"); c != std::string::npos && s.find('<') == std::string::npos) s = s.substr(c + 2);
+    return s;
+}
+
+const Fields& TypeInfo::GetFields() const {
+    if (!fields_) {
+        fields_ = std::make_unique<Fields>();
+        if (describe) describe(*fields_);
+    }
+    return *fields_;
+}
+
+namespace {
+std::map<std::string, const TypeInfo*, std::less<>>& Types() {
+    static std::map<std::string, const TypeInfo*, std::less<>> types;
+    return types;
+}
+}  // namespace
+
+void TypeRegistry::Add(const TypeInfo* info) { Types()[info->name] = info; }
+
+void TypeRegistry::Remove(const TypeInfo* info) {
+    auto it = Types().find(info->name);
+    if (it != Types().end() && it->second == info) Types().erase(it);
+}
+
+bool RegisterComponentName(const TypeInfo& type, const char* name) {
+    auto& t = const_cast<TypeInfo&>(type);
+    TypeRegistry::Remove(&t);
+    t.name = name;
+    TypeRegistry::Add(&t);
+    return true;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) {
+    auto it = Types().find(name);
+    return it == Types().end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() {
+    std::vector<const TypeInfo*> v;
+    for (auto& [n, t] : Types()) v.push_back(t);
+    return v;
+}
+
+// ---- named calls ------------------------------------------------------------------------------
+void NamedCalls::Add(std::string name, std::function<void()> fn) {
+    calls_[std::move(name)] = [fn = std::move(fn)](const CallArg&) { fn(); };
+}
+void NamedCalls::Add(std::string name, std::function<void(const CallArg&)> fn) {
+    calls_[std::move(name)] = std::move(fn);
+}
+bool NamedCalls::Has(std::string_view name) const { return calls_.find(name) != calls_.end(); }
+bool NamedCalls::Call(std::string_view name, const CallArg& arg) const {
+    auto it = calls_.find(name);
+    if (it == calls_.end()) return false;
+    auto fn = it->second;  // the call may replace its own entry
+    fn(arg);
+    return true;
+}
+
+// ---- component --------------------------------------------------------------------------------
+Transform* Component::transform() const { return object_->transform(); }
+const std::string& Component::name() const { return object_->name; }
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !IsDestroyed() && object_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on || dynamic_cast<Transform*>(this)) return;
+    enabled_ = on;
+    World* w = object_->world();
+    if (!created_ || IsDestroyed() || !object_->activeInHierarchy()) {
+        if (w) w->UpdateLive(this);
+        return;
+    }
+    if (on) OnEnable();
+    else OnDisable();
+    if (w) w->UpdateLive(this);
+}
+
+void Component::Invoke(std::string_view name, float delayMs) {
+    object_->world()->AddDelayedCall(this, name, Time::GameD() + delayMs / 1000.0);
+}
+void Component::CancelInvoke(std::string_view name) { object_->world()->CancelDelayedCalls(this, name); }
+bool Component::IsInvoking(std::string_view name) const { return object_->world()->HasDelayedCall(this, name); }
+
+uint64_t Component::StartRoutine(Routine routine) { return object_->world()->StartRoutine(this, std::move(routine)); }
+void Component::StopRoutine(uint64_t id) { object_->world()->StopRoutine(id); }
+void Component::StopAllRoutines() { object_->world()->StopRoutines(this); }
+
+// ---- transform --------------------------------------------------------------------------------
+void Transform::MarkDirty() {
+    ++poseVersion_;
+    hasChanged = true;
+    if (dirty_) return;  // descendants are dirty already
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::UpdateCache() const {
+    if (!dirty_) return;
+    Mat4 local = Mat4::TRS(localPos_, localRot_, localScale_);
+    if (parent_) {
+        parent_->UpdateCache();
+        world_ = parent_->world_ * local;
+        worldRot_ = parent_->worldRot_ * localRot_;
+        worldPos_ = parent_->world_.MultiplyPoint3x4(localPos_);
+    } else {
+        world_ = local;
+        worldRot_ = localRot_;
+        worldPos_ = localPos_;
+    }
+    dirty_ = false;
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    localPos_ = p;
+    MarkDirty();
+}
+void Transform::SetLocalRotation(const Quat& q) {
+    localRot_ = q.Normalized();
+    MarkDirty();
+}
+void Transform::SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+Vec3 Transform::position() const {
+    UpdateCache();
+    return worldPos_;
+}
+Quat Transform::rotation() const {
+    UpdateCache();
+    return worldRot_;
+}
+Vec3 Transform::lossyScale() const {
+    Vec3 s = localScale_;
+    for (Transform* p = parent_; p; p = p->parent_) s = Vec3::Scale(s, p->localScale_);
+    return s;
+}
+const Mat4& Transform::localToWorldMatrix() const {
+    UpdateCache();
+    return world_;
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+    // Inverse of T * R * S applied to a point.
+    Vec3 d = Quat::Inverse(rotation()) * (p - position());
+    Vec3 s = lossyScale();
+    auto inv = [](float v) { return std::abs(v) < 1e-12f ? 0.0f : 1.0f / v; };
+    return {d.x * inv(s.x), d.y * inv(s.y), d.z * inv(s.z)};
+}
+
+void Transform::SetPosition(const Vec3& p) {
+    localPos_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    MarkDirty();
+}
+void Transform::SetRotation(const Quat& q) {
+    localRot_ = (parent_ ? Quat::Inverse(parent_->rotation()) * q : q).Normalized();
+    MarkDirty();
+}
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    SetRotation(q);
+    SetPosition(p);
+}
+
+void Transform::Translate(const Vec3& d, Space space) {
+    SetPosition(position() + (space == Space::Self ? TransformDirection(d) : d));
+}
+void Transform::Rotate(const Vec3& euler, Space space) {
+    Quat q = Quat::Euler(euler);
+    if (space == Space::Self) SetLocalRotation(localRot_ * q);
+    else SetRotation(q * rotation());
+}
+void Transform::Rotate(const Vec3& axis, float degrees, Space space) {
+    Quat q = Quat::AngleAxis(degrees, axis);
+    if (space == Space::Self) SetLocalRotation(localRot_ * q);
+    else SetRotation(q * rotation());
+}
+void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
+    Quat q = Quat::AngleAxis(degrees, axis);
+    SetPosition(point + q * (position() - point));
+    SetRotation(q * rotation());
+}
+void Transform::LookAt(const Vec3& target, const Vec3& up) {
+    Vec3 f = target - position();
+    if (f.SqrMagnitude() < 1e-12f) return;
+    SetRotation(Quat::LookRotation(f, up));
+}
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return const_cast<Transform*>(t);
+}
+
+bool Transform::IsChildOf(const Transform* p) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == p) return true;
+    return false;
+}
+
+void Transform::SetParent(Transform* p, bool worldPositionStays) {
+    if (p == parent_) return;
+    if (p && p->IsChildOf(this)) {
+        Log::Error("Cannot parent " + object()->name + " under its own child " + p->object()->name);
+        return;
+    }
+    Vec3 wp;
+    Quat wr;
+    Vec3 ws;
+    if (worldPositionStays) {
+        wp = position();
+        wr = rotation();
+        ws = lossyScale();
+    }
+    if (parent_) {
+        auto& v = parent_->children_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+    parent_ = p;
+    if (p) p->children_.push_back(this);
+    if (worldPositionStays) {
+        Vec3 ps = p ? p->lossyScale() : Vec3::One();
+        auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
+        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        dirty_ = false;  // force the mark below to reach the children
+        MarkDirty();
+        SetRotation(wr);
+        SetPosition(wp);
+    } else {
+        dirty_ = false;
+        MarkDirty();
+    }
+    SceneObject* o = object();
+    if (o->world() && !o->building_) {
+        bool parentActive = p ? p->object()->activeInHierarchy() : !o->IsTemplate();
+        if (p && p->object()->IsTemplate() != o->IsTemplate()) {
+            Log::Error("Cannot move " + o->name + " between a template and the world");
+        }
+        o->world()->SetHierarchyActive(o, parentActive);
+    }
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty() && cur) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (!c->object()->IsDestroyed() && c->object()->name == part) {
+                next = c;
+                break;
+            }
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) {
+        auto roots = object()->world()->RootObjects();
+        for (size_t i = 0; i < roots.size(); ++i)
+            if (roots[i] == object()) return int(i);
+        return 0;
+    }
+    auto& v = parent_->children_;
+    return int(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+void Transform::SetSiblingIndex(int i) {
+    if (!parent_) return;
+    auto& v = parent_->children_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    i = std::clamp(i, 0, int(v.size()));
+    v.insert(v.begin() + i, this);
+    ++poseVersion_;
+    ++parent_->poseVersion_;
+}
+
+void Transform::SetAsLastSibling() {
+    if (parent_) SetSiblingIndex(int(parent_->children_.size()));
+}
+
+void Transform::DetachChildren() {
+    auto kids = children_;
+    for (Transform* c : kids) c->SetParent(nullptr, true);
+}
+
+// ---- scene object -----------------------------------------------------------------------------
+void SceneObject::SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    if (world_)
+        for (WorldListener* l : world_->listeners_) l->OnLayerChanged(this);
+}
+
+void SceneObject::SetActive(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    if (!world_ || building_ || isTemplate_) return;
+    Transform* p = transform_->parent();
+    world_->SetHierarchyActive(this, p ? p->object()->activeInHierarchy() : true);
+}
+
+Component* SceneObject::AddComponent(const TypeInfo& type) {
+    if (!type.create) {
+        Log::Error("Cannot add component " + type.name + " to " + name + ": the type cannot be created");
+        return nullptr;
+    }
+    return world_->NewComponent(this, type);
+}
+
+bool SceneObject::SendCall(std::string_view callName, const CallArg& arg) const {
+    bool any = false;
+    auto comps = componentPtrs_;
+    for (Component* c : comps)
+        if (!c->IsDestroyed() && c->Calls().Call(callName, arg)) any = true;
+    return any;
+}
+
+std::string PathOf(const SceneObject* o) {
+    std::string p = o->name;
+    for (Transform* t = o->transform()->parent(); t; t = t->parent()) p = t->object()->name + "/" + p;
+    return p;
+}
+
+}  // namespace eng

@@ -1,0 +1,157 @@
+#pragma once
+// The world: every live scene object, the templates outside it, the tick lists, routines and
+// delayed calls, and deferred destruction.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Object.h"
+
+namespace eng {
+
+// Facilities hook into the world's life (physics re-filters on layer changes, renderers track
+// their components, ...).
+class WorldListener {
+public:
+    virtual ~WorldListener() = default;
+    virtual void OnLayerChanged(SceneObject*) {}
+    virtual void OnActiveChanged(SceneObject*) {}
+    virtual void OnObjectFreed(SceneObject*) {}
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world the game runs in (one at a time).
+    static World* Current() { return current_; }
+
+    // A new active object at the top level (or under parent), with its callbacks already run.
+    SceneObject* CreateObject(std::string_view name, Transform* parent = nullptr);
+    // A new object outside the world, never ticked: the root of a template built in code.
+    SceneObject* CreateTemplate(std::string_view name);
+
+    // Deep copy with every component's fields; references inside the tree point into the copy.
+    // The copy is named original + "(Clone)" before any callback runs. Without a parent it goes
+    // to the top level; its local pose is the original's.
+    SceneObject* Clone(const SceneObject* original, Transform* parent = nullptr);
+    SceneObject* Clone(const SceneObject* original, const Vec3& pos, const Quat& rot, Transform* parent = nullptr);
+
+    // Takes effect at the end of the frame.
+    void Destroy(SceneObject* obj);
+    void Destroy(Component* c);
+    // Frees now (tests and teardown only).
+    void DestroyImmediate(SceneObject* obj);
+
+    // Finds skip destroyed objects and templates.
+    SceneObject* Find(std::string_view nameOrPath) const;
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> RootObjects() const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : allComponents_)
+            if (c && Visible(c, includeInactive))
+                if (T* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> v;
+        for (Component* c : allComponents_)
+            if (c && Visible(c, includeInactive))
+                if (T* t = dynamic_cast<T*>(c)) v.push_back(t);
+        return v;
+    }
+    // Templates are kept by name (content loads them on first use).
+    SceneObject* FindTemplate(std::string_view name) const;
+    void AddTemplate(SceneObject* root);
+    size_t ObjectCount() const;
+
+    // The tick passes (the engine calls these in frame order).
+    void RunStarts();
+    void RunFixedStep();
+    void RunUpdate();
+    void RunLateUpdate();
+    void RunDelayedCalls();
+    void RunRoutines(bool endOfFrame);
+    void RunDestroys();
+    void SendAppPause(bool paused);
+    void SendAppFocus(bool focused);
+    // Components with a given callback among the live ones (render hooks, contacts).
+    void ForEachLive(uint32_t callbackBit, const std::function<void(Component*)>& fn) const;
+
+    void AddListener(WorldListener* l) { listeners_.push_back(l); }
+    void RemoveListener(WorldListener* l);
+
+    // Building trees without callbacks (content loading, clones): build, then Activate.
+    SceneObject* NewObject(std::string_view name, Transform* parent, bool isTemplate);
+    Component* NewComponent(SceneObject* obj, const TypeInfo& type);
+    void FinishBuild(SceneObject* root);
+    // Runs OnCreate / OnEnable over a finished tree (all OnCreate before any OnStart).
+    void ActivateTree(SceneObject* root);
+    void ActivateTrees(const std::vector<SceneObject*>& roots);
+
+    // Routines and delayed calls (components call these).
+    uint64_t StartRoutine(Component* owner, Routine r);
+    void StopRoutine(uint64_t id);
+    void StopRoutines(const Component* owner);
+    void AddDelayedCall(Component* owner, std::string_view name, double dueGameSeconds);
+    void CancelDelayedCalls(const Component* owner, std::string_view name);
+    bool HasDelayedCall(const Component* owner, std::string_view name) const;
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+    friend class Routine;
+    friend class Engine;
+    struct RoutineState;
+    struct DelayedCall {
+        Ref<Component> owner;
+        std::string name;
+        double due;
+        uint64_t seq;
+    };
+
+    static bool Visible(const Component* c, bool includeInactive) {
+        const SceneObject* o = c->object();
+        if (c->IsDestroyed() || o->IsTemplate()) return false;
+        return includeInactive || (o->activeInHierarchy() && c->enabled());
+    }
+    void UpdateLive(Component* c);
+    void SetHierarchyActive(SceneObject* o, bool parentActive);
+    void CreateAndEnable(SceneObject* o);
+    void MarkDestroyed(SceneObject* o);
+    void RunList(CallbackList list, void (Component::*fn)());
+    void CompactLists();
+    void FreeObject(SceneObject* o);
+    SceneObject* CloneTree(const SceneObject* src, Transform* parent, RefRemap& map,
+                           std::vector<std::pair<Component*, const Component*>>& comps);
+    void ResumeRoutine(RoutineState& r);
+
+    static inline World* current_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> templates_;
+    std::vector<Component*> allComponents_;
+    std::vector<Component*> lists_[kListCount];
+    std::vector<Component*> pendingList_[kListCount];
+    bool iterating_[kListCount] = {};
+    std::vector<Component*> startQueue_;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> destroyComponents_;
+    std::vector<std::unique_ptr<RoutineState>> routines_;
+    std::vector<DelayedCall> delayed_;
+    std::vector<WorldListener*> listeners_;
+    uint64_t nextSeq_ = 1;
+    uint64_t nextRoutine_ = 1;
+    bool listsDirty_ = false;
+    int buildDepth_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,164 @@
+// Content files: objects, components, fields, references, templates, errors.
+#include <gtest/gtest.h>
+
+#include "platform/core/App.h"
+#include "platform/core/Content.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "support/TestWorld.h"
+
+using namespace eng;
+
+namespace {
+
+enum class Gear { Park, Drive, Reverse };
+QV_ENUM_NAMES(Gear, "Park", "Drive", "Reverse")
+
+struct Slot {
+    float dist = 1;
+    Vec3 offset;
+    static void Describe(Fields& f) {
+        f.Add("dist", &Slot::dist);
+        f.Add("offset", &Slot::offset);
+    }
+};
+
+class Loaded : public Component {
+public:
+    float speed = 5;
+    int count = 1;
+    bool flag = false;
+    std::string title;
+    Color tint = Color::White();
+    Gear gear = Gear::Park;
+    Ref<SceneObject> other;
+    Ref<Transform> spot;
+    std::vector<Slot> slots;
+    std::vector<float> numbers;
+    AnimationCurve curve;
+    static void Describe(Fields& f) {
+        f.Add("speed", &Loaded::speed);
+        f.Add("count", &Loaded::count);
+        f.Add("flag", &Loaded::flag);
+        f.Add("title", &Loaded::title);
+        f.Add("tint", &Loaded::tint);
+        f.Add("gear", &Loaded::gear);
+        f.Add("other", &Loaded::other);
+        f.Add("spot", &Loaded::spot);
+        f.Add("slots", &Loaded::slots);
+        f.Add("numbers", &Loaded::numbers);
+        f.Add("curve", &Loaded::curve);
+    }
+};
+QV_COMPONENT(Loaded);
+
+const char* kScene = R"(<scene>
+  <object name="Car" tag="Player" layer="Car" pos="1 2 3" rot="0 90 0">
+    <Loaded speed="12.5" count="3" flag="true" title="Fast one" tint="#ff000080" gear="Drive"
+            other="Ground" spot="Car/Seat" numbers="1;2,5; 3" curve="0 0 1 1; 1 1 1 1">
+      <slots><item dist="2" offset="0 1 0"/><item dist="4"/></slots>
+    </Loaded>
+    <object name="Seat" pos="0 0.5 0"/>
+  </object>
+  <object name="Ground" active="false"/>
+</scene>)";
+
+TEST(ContentTest, LoadsObjectsComponentsAndEveryKindOfField) {
+    test::TestWorld tw;
+    ASSERT_TRUE(Layers::LoadText(R"(<layers><layer index="0" name="Default"/><layer index="9" name="Car"/></layers>)",
+                                 "test"));
+    LogCapture cap;
+    auto roots = Content::LoadSceneText(tw.world(), kScene, "test.scene.xml");
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(cap.Count(LogLevel::Error), 0);
+    SceneObject* car = roots[0];
+    EXPECT_EQ(car->tag, "Player");
+    EXPECT_EQ(car->layer(), 9);
+    EXPECT_NEAR(car->transform()->forward().x, 1, 1e-5);
+    auto* l = car->GetComponent<Loaded>();
+    ASSERT_NE(l, nullptr);
+    EXPECT_FLOAT_EQ(l->speed, 12.5f);
+    EXPECT_EQ(l->count, 3);
+    EXPECT_TRUE(l->flag);
+    EXPECT_EQ(l->title, "Fast one");
+    EXPECT_NEAR(l->tint.a, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(l->gear, Gear::Drive);
+    EXPECT_EQ(l->other.get(), roots[1]);
+    EXPECT_FALSE(roots[1]->activeSelf());
+    EXPECT_EQ(l->spot.get(), car->transform()->Find("Seat"));
+    ASSERT_EQ(l->slots.size(), 2u);
+    EXPECT_FLOAT_EQ(l->slots[0].offset.y, 1);
+    EXPECT_FLOAT_EQ(l->slots[1].dist, 4);
+    EXPECT_EQ(l->numbers, (std::vector<float>{1, 2.5f, 3}));
+    EXPECT_NEAR(l->curve.Evaluate(0.5f), 0.5f, 1e-5);
+    Layers::Reset();
+}
+
+TEST(ContentTest, UnknownFieldsTypesAndReferencesAreReportedAndTheRestLoads) {
+    test::TestWorld tw;
+    LogCapture cap;
+    auto roots = Content::LoadSceneText(tw.world(), R"(<scene>
+      <object name="A">
+        <Loaded speed="7" wings="2" count="many" other="Nowhere/At/All"/>
+        <NoSuchType x="1"/>
+        <object name="B"><Loaded title="kept"/></object>
+      </object></scene>)",
+                                        "broken.scene.xml");
+    ASSERT_EQ(roots.size(), 1u);
+    auto* l = roots[0]->GetComponent<Loaded>();
+    ASSERT_NE(l, nullptr);
+    EXPECT_FLOAT_EQ(l->speed, 7);
+    EXPECT_EQ(l->count, 1);  // bad value keeps the default
+    EXPECT_FALSE(l->other);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "broken.scene.xml: A: field \"wings\": unknown field of Loaded"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "field \"count\": bad value \"many\""));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "A: unknown component type \"NoSuchType\""));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "broken reference \"Nowhere/At/All\""));
+    EXPECT_EQ(roots[0]->transform()->Find("B")->object()->GetComponent<Loaded>()->title, "kept");
+}
+
+TEST(ContentTest, MalformedFileIsAClearErrorWithNothingLoaded) {
+    test::TestWorld tw;
+    LogCapture cap;
+    auto roots = Content::LoadSceneText(tw.world(), "<scene><object name=\"A\"></scene>", "bad.scene.xml");
+    EXPECT_TRUE(roots.empty());
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "bad.scene.xml: cannot read the scene"));
+}
+
+TEST(ContentTest, TemplatesAreNamedReferencedAndCloned) {
+    test::TestWorld tw;
+    World& w = tw.world();
+    SceneObject* t = Content::TemplateFromText(w, R"(<object><Loaded title="tpl" spot="Wheel"/><object name="Wheel"/></object>)",
+                                               "Racer");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->IsTemplate());
+    EXPECT_EQ(Content::Template(w, "Racer"), t);
+    auto roots = Content::LoadSceneText(w, R"(<scene><object name="Spawner"><Loaded other="Racer"/></object></scene>)",
+                                        "s.scene.xml");
+    auto* l = roots[0]->GetComponent<Loaded>();
+    EXPECT_EQ(l->other.get(), t);
+    SceneObject* c = w.Clone(l->other.get());
+    EXPECT_EQ(c->GetComponent<Loaded>()->spot.get(), c->transform()->Find("Wheel"));
+    EXPECT_EQ(Content::Template(w, "../etc/passwd"), nullptr);
+}
+
+TEST(ContentTest, TheShippedContentLoadsCleanly) {
+    test::TestWorld tw;
+    LogCapture cap;
+    ASSERT_TRUE(Layers::Load(App::ContentDir() + "/layers.xml"));
+    EXPECT_EQ(Layers::NameToLayer("Default"), 0);
+    for (const char* n : {"UI", "MiniMap", "Static", "CarDead", "Wheels_Ignore", "Car", "CarRespaum", "RayCast"})
+        EXPECT_GE(Layers::NameToLayer(n), 0) << n;
+    EXPECT_FALSE(Layers::Collides(Layers::NameToLayer("CarRespaum"), Layers::NameToLayer("Car")));
+    EXPECT_TRUE(Layers::Collides(Layers::NameToLayer("Car"), Layers::NameToLayer("Car")));
+    for (const std::string& s : Content::SceneNames()) {
+        test::TestWorld one;
+        Content::LoadScene(one.world(), s);
+    }
+    EXPECT_EQ(cap.Count(LogLevel::Error), 0);
+    EXPECT_TRUE(Content::SceneExists("Main"));
+    EXPECT_FALSE(Content::SceneExists("NoSuchScene"));
+    Layers::Reset();
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// Scene objects, handles, callbacks, clones and destruction.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "support/TestWorld.h"
+
+using namespace eng;
+
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+void Note(const std::string& s) {
+    if (g_events) g_events->push_back(s);
+}
+
+// Records its callbacks in order.
+class Probe : public Component {
+public:
+    std::string label = "p";
+    Ref<SceneObject> target;
+    Ref<Probe> peer;
+    std::vector<Ref<Transform>> points;
+    static void Describe(Fields& f) {
+        f.Add("label", &Probe::label);
+        f.Add("target", &Probe::target);
+        f.Add("peer", &Probe::peer);
+        f.Add("points", &Probe::points);
+    }
+    void OnCreate() override { Note(label + ":create:" + object()->name); }
+    void OnEnable() override { Note(label + ":enable"); }
+    void OnStart() override { Note(label + ":start"); }
+    void OnFixedStep() override { Note(label + ":fixed"); }
+    void OnUpdate() override { Note(label + ":update"); }
+    void OnLateUpdate() override { Note(label + ":late"); }
+    void OnDisable() override { Note(label + ":disable"); }
+    void OnDestroy() override { Note(label + ":destroy"); }
+};
+QV_COMPONENT(Probe);
+
+// Overrides nothing: never ticked.
+class Quiet : public Component {};
+QV_COMPONENT(Quiet);
+
+// Ticks before everything else, like the scene root.
+class First : public Component {
+public:
+    static constexpr int kTickOrder = -100;
+    void OnUpdate() override { Note("first:update"); }
+};
+QV_COMPONENT(First);
+
+class ObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_events = &events; }
+    void TearDown() override { g_events = nullptr; }
+    std::vector<std::string> events;
+    test::TestWorld tw;
+};
+
+TEST_F(ObjectTest, CallbackMaskFollowsOverrides) {
+    EXPECT_TRUE(TypeOf<Probe>().callbacks & kCbUpdate);
+    EXPECT_TRUE(TypeOf<Probe>().callbacks & kCbFixedStep);
+    EXPECT_EQ(TypeOf<Quiet>().callbacks, 0u);
+    EXPECT_EQ(TypeRegistry::Find("Probe"), &TypeOf<Probe>());
+}
+
+TEST_F(ObjectTest, CreationIsSynchronousAndStartWaitsForTheFrame) {
+    SceneObject* o = tw.world().CreateObject("A");
+    auto* p = o->AddComponent<Probe>();
+    EXPECT_EQ(events, (std::vector<std::string>{"p:create:A", "p:enable"}));
+    EXPECT_FALSE(p->IsStarted());
+    events.clear();
+    tw.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"p:start", "p:fixed", "p:update", "p:late"}));
+}
+
+TEST_F(ObjectTest, PassOrderIsSceneRootFirstThenCreationOrder) {
+    auto* a = tw.world().CreateObject("A")->AddComponent<Probe>();
+    a->label = "a";
+    auto* b = tw.world().CreateObject("B")->AddComponent<Probe>();
+    b->label = "b";
+    tw.world().CreateObject("Root")->AddComponent<First>();
+    tw.Step();
+    events.clear();
+    tw.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"a:fixed", "b:fixed", "first:update", "a:update", "b:update",
+                                                "a:late", "b:late"}));
+}
+
+TEST_F(ObjectTest, InactiveObjectsWaitForActivation) {
+    SceneObject* parent = tw.world().CreateObject("P");
+    parent->SetActive(false);
+    SceneObject* child = tw.world().CreateObject("C", parent->transform());
+    auto* p = child->AddComponent<Probe>();
+    EXPECT_FALSE(p->IsCreated());
+    EXPECT_FALSE(child->activeInHierarchy());
+    tw.Step();
+    EXPECT_TRUE(events.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"p:create:C", "p:enable"}));
+    events.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(events, (std::vector<std::string>{"p:disable"}));
+    tw.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"p:disable"}));  // not ticked while inactive
+}
+
+TEST_F(ObjectTest, RefReadsNullFromTheEndOfTheFrameOfDestroy) {
+    SceneObject* o = tw.world().CreateObject("Doomed");
+    SceneObject* kid = tw.world().CreateObject("Kid", o->transform());
+    auto* p = kid->AddComponent<Probe>();
+    Ref<SceneObject> ro = o;
+    Ref<Probe> rp = p;
+    tw.Step();
+    events.clear();
+    tw.world().Destroy(o);
+    EXPECT_TRUE(ro);  // still there until the end of the frame
+    EXPECT_FALSE(ro.IsLive());
+    EXPECT_EQ(tw.world().Find("Doomed"), nullptr);
+    EXPECT_EQ(tw.world().FindObjectOfType<Probe>(), nullptr);
+    tw.Step();
+    EXPECT_FALSE(ro);
+    EXPECT_FALSE(rp);
+    EXPECT_THROW((void)rp->label, NullRefError);
+    // Not ticked in the frame it was destroyed; disabled then destroyed at its end.
+    EXPECT_EQ(events, (std::vector<std::string>{"p:disable", "p:destroy"}));
+}
+
+TEST_F(ObjectTest, HandleSlotReuseNeverRevivesAnOldRef) {
+    Ref<SceneObject> old = tw.world().CreateObject("X");
+    tw.world().Destroy(old.get());
+    tw.Step();
+    for (int i = 0; i < 8; ++i) tw.world().CreateObject("Y");
+    EXPECT_FALSE(old);
+}
+
+TEST_F(ObjectTest, CloneCopiesFieldsRemapsInnerReferencesAndNamesBeforeCallbacks) {
+    World& w = tw.world();
+    SceneObject* outside = w.CreateObject("Outside");
+    SceneObject* tpl = w.CreateTemplate("Car");
+    SceneObject* wheel = w.NewObject("Wheel", tpl->transform(), true);
+    w.FinishBuild(tpl);
+    auto* body = tpl->AddComponent<Probe>();
+    body->label = "body";
+    auto* wp = wheel->AddComponent<Probe>();
+    wp->label = "wheel";
+    body->target = wheel;      // inside the tree: remapped
+    body->peer = wp;           // component inside the tree: remapped
+    body->points = {wheel->transform(), outside->transform()};
+    wp->target = outside;      // outside the tree: kept
+    EXPECT_TRUE(events.empty());  // templates never run callbacks
+    EXPECT_EQ(w.FindObjectOfType<Probe>(), nullptr);
+
+    SceneObject* c = w.Clone(tpl);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->name, "Car(Clone)");
+    EXPECT_EQ(events.front(), "body:create:Car(Clone)");
+    auto* cb = c->GetComponent<Probe>();
+    SceneObject* cw = c->transform()->Find("Wheel")->object();
+    EXPECT_EQ(cb->label, "body");
+    EXPECT_EQ(cb->target.get(), cw);
+    EXPECT_EQ(cb->peer.get(), cw->GetComponent<Probe>());
+    EXPECT_EQ(cb->points[0].get(), cw->transform());
+    EXPECT_EQ(cb->points[1].get(), outside->transform());
+    EXPECT_EQ(cw->GetComponent<Probe>()->target.get(), outside);
+    EXPECT_FALSE(c->IsTemplate());
+    EXPECT_TRUE(tpl->IsTemplate());
+}
+
+TEST_F(ObjectTest, CloneKeepsInactiveFlagsOfTheTemplate) {
+    World& w = tw.world();
+    SceneObject* tpl = w.CreateTemplate("T");
+    SceneObject* off = w.NewObject("Off", tpl->transform(), true);
+    off->SetActive(false);
+    w.FinishBuild(tpl);
+    off->AddComponent<Probe>()->label = "off";
+    SceneObject* c = w.Clone(tpl, Vec3(1, 2, 3), Quat::Euler(0, 90, 0));
+    EXPECT_TRUE(c->activeInHierarchy());
+    EXPECT_FALSE(c->transform()->Find("Off")->object()->activeSelf());
+    EXPECT_TRUE(events.empty());
+    EXPECT_NEAR(c->transform()->position().x, 1, 1e-6);
+}
+
+TEST_F(ObjectTest, TransformParentingKeepsWorldPoseOrLocalPose) {
+    World& w = tw.world();
+    SceneObject* p = w.CreateObject("P");
+    p->transform()->SetPosition({10, 0, 0});
+    p->transform()->SetRotation(Quat::Euler(0, 90, 0));
+    p->transform()->SetLocalScale({2, 2, 2});
+    SceneObject* c = w.CreateObject("C");
+    c->transform()->SetPosition({12, 0, 0});
+    c->transform()->SetParent(p->transform(), true);
+    EXPECT_NEAR(c->transform()->position().x, 12, 1e-5);
+    Vec3 lp = c->transform()->localPosition();
+    EXPECT_NEAR(lp.z, 1, 1e-5);  // +x of the world is +z of a parent yawed 90 degrees, halved by its scale
+    EXPECT_NEAR(c->transform()->lossyScale().x, 1, 1e-5);
+    SceneObject* d = w.CreateObject("D");
+    d->transform()->SetLocalPosition({0, 0, 1});
+    d->transform()->SetParent(p->transform(), false);
+    Vec3 dp = d->transform()->position();
+    EXPECT_NEAR(dp.x, 12, 1e-5);  // local (0,0,1) scaled by 2 and turned onto +x
+    EXPECT_EQ(p->transform()->GetChild(1), d->transform());
+    d->transform()->SetAsFirstSibling();
+    EXPECT_EQ(d->transform()->GetSiblingIndex(), 0);
+    EXPECT_EQ(w.Find("P/C"), c);
+}
+
+TEST_F(ObjectTest, LookAtFacesTheTarget) {
+    SceneObject* o = tw.world().CreateObject("Eye");
+    o->transform()->LookAt(Vec3(5, 0, 0));
+    Vec3 f = o->transform()->forward();
+    EXPECT_NEAR(f.x, 1, 1e-5);
+    EXPECT_NEAR(f.z, 0, 1e-5);
+}
+
+TEST_F(ObjectTest, FindsHonourInactiveAndComponentsInChildren) {
+    World& w = tw.world();
+    SceneObject* a = w.CreateObject("A");
+    SceneObject* b = w.CreateObject("B", a->transform());
+    b->AddComponent<Probe>();
+    b->SetActive(false);
+    EXPECT_EQ(w.FindObjectOfType<Probe>(), nullptr);
+    EXPECT_NE(w.FindObjectOfType<Probe>(true), nullptr);
+    EXPECT_EQ(a->GetComponentInChildren<Probe>(), nullptr);
+    EXPECT_NE(a->GetComponentInChildren<Probe>(true), nullptr);
+    b->SetActive(true);
+    EXPECT_EQ(b->GetComponentInParent<Transform>(), b->transform());
+    EXPECT_EQ(w.FindObjectsOfType<Probe>().size(), 1u);
+}
+
+TEST_F(ObjectTest, DisabledComponentIsNotTickedAndStartsWhenEnabled) {
+    auto* p = tw.world().CreateObject("A")->AddComponent<Probe>();
+    p->SetEnabled(false);
+    events.clear();
+    tw.Step();
+    EXPECT_TRUE(events.empty());
+    p->SetEnabled(true);
+    tw.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"p:enable", "p:start", "p:fixed", "p:update", "p:late"}));
+}
+
+TEST_F(ObjectTest, DestroyingAComponentLeavesTheObject) {
+    SceneObject* o = tw.world().CreateObject("A");
+    auto* p = o->AddComponent<Probe>();
+    tw.world().Destroy(p);
+    EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
+    tw.Step();
+    EXPECT_EQ(o->components().size(), 1u);
+    EXPECT_TRUE(Ref<SceneObject>(o));
+}
+
+}  // namespace
