@@ -15,7 +15,10 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/input/InputModule.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/Render.h"
+#include "players/RQ_SplitScreen.h"
 
 namespace quorvane {
 
@@ -31,7 +34,10 @@ std::string UsageText() {
            "  --dt S              frame time of a headless run in seconds (default 1/60)\n"
            "  --scene NAME        load content scene NAME on top of the main scene\n"
            "  --seed N            fix the random numbers\n"
+           "  --players N         start with N local players on a split screen (1..4)\n"
            "  --data-dir DIR      keep the saves in DIR\n"
+           "  --input-script FILE play the timed input events of FILE\n"
+           "  --screenshot F@N    write a PNG of the screen to F after frame N\n"
            "  --dev               development run (developer switches and overlays)\n"
            "  --version           print the version\n"
            "  --help              print this text\n";
@@ -72,8 +78,27 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 if (!eng::ParseInt(*v, n)) o.error = "--seed needs a whole number";
                 else o.seed = uint32_t(n);
             }
+        } else if (a == "--players") {
+            if (auto v = need(i, a)) {
+                int n;
+                if (!eng::ParseInt(*v, n) || n < 1 || n > 4) o.error = "--players needs a number from 1 to 4";
+                else o.players = n;
+            }
+        } else if (a == "--screenshot") {
+            if (auto v = need(i, a)) {
+                size_t at = v->rfind('@');
+                int n;
+                if (at == std::string::npos || at == 0 || !eng::ParseInt(v->substr(at + 1), n) || n < 1)
+                    o.error = "--screenshot needs FILE@FRAME with a frame number >= 1";
+                else {
+                    o.screenshot = v->substr(0, at);
+                    o.screenshotFrame = n;
+                }
+            }
         } else if (a == "--data-dir") {
             if (auto v = need(i, a)) o.dataDir = *v;
+        } else if (a == "--input-script") {
+            if (auto v = need(i, a)) o.inputScript = *v;
         } else {
             o.error = "unknown option " + a;
         }
@@ -89,6 +114,7 @@ std::string RunSummary::Text() const {
       << "objects " << objects << "\n"
       << "scene " << (scene.empty() ? "Main" : "Main + " + scene) << "\n"
       << "errors " << errors << "\n"
+      << "input events " << inputEvents << "\n"
       << "pose hash " << std::hex << poseHash << std::dec << "\n";
     return s.str();
 }
@@ -114,6 +140,16 @@ uint64_t HashWorld(const eng::World& w) {
     };
     for (eng::SceneObject* r : w.RootObjects()) visit(r);
     return h;
+}
+}  // namespace
+
+namespace {
+// --players: the scene root starts split screen with one player before the first frame; the
+// requested count is then set through the split screen, which lays the panes out again.
+void ApplyPlayerCount(const Options& options) {
+    if (options.players <= 0) return;
+    if (RQ_SplitScreen* split = RQ_SplitScreen::me.get()) split->SetCount(options.players);
+    else eng::Log::Warning("--players: the main scene has no split screen");
 }
 }  // namespace
 
@@ -144,6 +180,9 @@ RunSummary Run(const Options& options) {
     {
         eng::Engine engine(cfg);
         engine.CreateRegisteredModules();
+        eng::InputModule* input = engine.FindModule<eng::InputModule>();
+        if (!options.inputScript.empty() && input) input->LoadScript(options.inputScript);
+        if (!options.screenshot.empty()) eng::Render::RequestScreenshot(options.screenshot, options.screenshotFrame);
         eng::World& w = engine.world();
         eng::Content::LoadScene(w, "Main", 0);
         if (!options.scene.empty()) {
@@ -169,12 +208,14 @@ RunSummary Run(const Options& options) {
             }
             engine.Frame(dt);
             ++sum.frames;
+            if (f == 0) ApplyPlayerCount(options);
         }
         sum.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         sum.gameSeconds = eng::Time::GameD();
         sum.fixedSteps = engine.TotalSteps();
         sum.objects = w.ObjectCount();
         sum.poseHash = HashWorld(w);
+        sum.inputEvents = input ? input->ScriptEventsPlayed() : 0;
     }
     eng::Prefs::Close();
     sum.errors = eng::Log::ErrorCount() - errorsBefore;

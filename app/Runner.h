@@ -18,6 +18,10 @@ struct Options {
     std::string scene;
     std::optional<uint32_t> seed;
     std::string dataDir;
+    int players = 0;  // --players N (1..4): local players at start; 0 keeps the game's own start
+    std::string screenshot;   // --screenshot FILE@FRAME: a PNG of the screen after that frame
+    int screenshotFrame = 0;
+    std::string inputScript;  // --input-script FILE: timed input events (platform/input/InputScript.h)
     std::string error;  // set when the command line is bad
 };
 
@@ -31,6 +35,7 @@ struct RunSummary {
     int64_t fixedSteps = 0;
     size_t objects = 0;
     int errors = 0;
+    int64_t inputEvents = 0;  // input-script events played
     std::string scene;
     // A hash of every object's name and world pose: equal runs give equal hashes.
     uint64_t poseHash = 0;

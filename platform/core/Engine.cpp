@@ -42,10 +42,12 @@ void Engine::CreateRegisteredModules() {
 }
 
 Engine::~Engine() {
-    // The world goes first (its components may talk to the facilities), then the facilities.
-    world_.reset();
+    // The objects go first (their components may talk to the facilities), then the facilities
+    // (which may still unhook from the world), then the world itself.
+    world_->Clear();
     modules_.clear();
     while (!owned_.empty()) owned_.pop_back();
+    world_.reset();
     if (current_ == this) current_ = nullptr;
     Time::Reset(nullptr);
 }

@@ -92,11 +92,23 @@ public:
     }
     void Reset() { index_ = generation_ = 0; }
 
-    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
-    friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
-    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+    // Comparisons by target, against other handles and raw pointers of related types.
+    template <class U>
+    bool operator==(const Ref<U>& b) const {
+        return static_cast<const void*>(AsBase(get())) == static_cast<const void*>(AsBase(b.get()));
+    }
+    template <class U>
+        requires std::is_convertible_v<U*, const EngineObject*>
+    bool operator==(U* b) const {
+        return static_cast<const void*>(AsBase(get())) == static_cast<const void*>(AsBase(b));
+    }
+    bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
 private:
+    template <class U>
+    static const EngineObject* AsBase(const U* p) {
+        return p;
+    }
     uint32_t index_ = 0;
     uint32_t generation_ = 0;
 };

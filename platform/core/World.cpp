@@ -20,15 +20,32 @@ World::World() {
 }
 
 World::~World() {
+    Clear();
+    if (current_ == this) current_ = nullptr;
+}
+
+void World::Clear() {
     // Tear down without callbacks into a half-gone world.
     for (auto& r : routines_)
         if (r->handle) r->handle.destroy();
     routines_.clear();
+    delayed_.clear();
+    for (auto& o : objects_)
+        for (WorldListener* l : std::vector<WorldListener*>(listeners_)) l->OnObjectFreed(o.get());
     for (auto& o : objects_) {
+        o->componentPtrs_.clear();
         o->components_.clear();
     }
     objects_.clear();
-    if (current_ == this) current_ = nullptr;
+    templates_.clear();
+    allComponents_.clear();
+    for (int l = 0; l < kListCount; ++l) {
+        lists_[l].clear();
+        pendingList_[l].clear();
+    }
+    startQueue_.clear();
+    destroyQueue_.clear();
+    destroyComponents_.clear();
 }
 
 // ---- building ---------------------------------------------------------------------------------

@@ -26,6 +26,8 @@ public:
     World();
     ~World();
     World(const World&) = delete;
+    // Frees every object and routine without callbacks (teardown: facilities still exist).
+    void Clear();
     World& operator=(const World&) = delete;
 
     // The world the game runs in (one at a time).

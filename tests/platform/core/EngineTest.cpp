@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(Scales, FixedStepTest,
                                            ScaleCase{0.5f, 60, 1 / 60.0f, 30},   // every other frame
                                            ScaleCase{0.0f, 60, 1 / 60.0f, 0},    // frozen
                                            ScaleCase{1.0f, 10, 1 / 30.0f, 20},   // two a frame
-                                           ScaleCase{1.0f, 3, 0.5f, 15}));       // capped at 5, rest dropped
+                                           ScaleCase{1.0f, 3, 0.5f, 15}),        // capped at 5, rest dropped
+                         [](const ::testing::TestParamInfo<ScaleCase>& i) {
+                             return "scale" + std::to_string(int(i.param.scale * 100)) + "_dt" +
+                                    std::to_string(int(i.param.dt * 1000)) + "ms";
+                         });
 
 TEST(EngineTest, TimeScaleZeroFreezesGameTimeNotRealTime) {
     test::TestWorld tw;

@@ -1,0 +1,3 @@
+#include "ai/RQ_Race.h"
+
+QV_COMPONENT(RQ_Race);

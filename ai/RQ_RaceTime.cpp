@@ -1,0 +1,3 @@
+#include "ai/RQ_RaceTime.h"
+
+QV_COMPONENT(RQ_RaceTime);

@@ -1,0 +1,92 @@
+// Physics costs: the wheel rays of many cars over a big triangle ground, and one step with 100
+// active bodies.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/RQ_Game_Physics.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/mesh/MeshGen.h"
+#include "platform/physics/Body.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+
+namespace {
+
+using namespace eng;
+
+struct Scene {
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<PhysicsModule> physics;
+    std::vector<Body*> cars;
+
+    explicit Scene(int cars_, bool neverSleep = false) {
+        Layers::Load(std::string(QV_SOURCE_DIR) + "/content/layers.xml");
+        EngineConfig c;
+        c.headless = true;
+        c.manualClock = true;
+        engine = std::make_unique<Engine>(c);
+        physics = std::make_unique<PhysicsModule>(c);
+        engine->AddModule(physics.get());
+        World& w = engine->world();
+        // 100 x 100 quads: 20,000 triangles.
+        SceneObject* ground = w.CreateObject("Ground");
+        ground->AddComponent<MeshCollider>()->SetMesh(MeshGen::Plane(400, 400, 100, 100));
+        int side = 1;
+        while (side * side < cars_) ++side;
+        for (int i = 0; i < cars_; ++i) {
+            SceneObject* o = w.CreateObject("Car" + std::to_string(i));
+            o->SetLayer(Layers::NameToLayer("Car"));
+            o->transform()->SetPosition({(i % side) * 6.0f - side * 3.0f, 0.75f, (i / side) * 8.0f - side * 4.0f});
+            Body* b = o->AddComponent<Body>();
+            b->SetMass(1000);
+            b->SetNeverSleep(neverSleep);
+            o->AddComponent<BoxCollider>()->SetSize({2, 1.5f, 4});
+            cars.push_back(b);
+        }
+        for (int i = 0; i < 30; ++i) physics->FixedStep(1.0f / 60.0f);  // settle
+    }
+    ~Scene() {
+        engine->RemoveModule(physics.get());
+        physics.reset();
+        engine.reset();
+        Layers::Reset();
+    }
+};
+
+// Four wheel rays per car: all hits into the shared buffer, then the nearest accepted hit.
+void BM_WheelRays(benchmark::State& state) {
+    Scene s(int(state.range(0)));
+    const Vec3 wheels[4] = {{-0.9f, -0.3f, 1.4f}, {0.9f, -0.3f, 1.4f}, {-0.9f, -0.3f, -1.4f}, {0.9f, -0.3f, -1.4f}};
+    RaycastHit hit;
+    int accepted = 0;
+    for (auto _ : state) {
+        for (Body* car : s.cars) {
+            Transform* t = car->transform();
+            Vec3 down = -t->up();
+            for (const Vec3& w : wheels)
+                accepted += RQ_Game_Physics::RaycastWheel(Ray(t->TransformPoint(w), down), hit, 1.0f, car);
+        }
+    }
+    benchmark::DoNotOptimize(accepted);
+    if (accepted == 0) state.SkipWithError("no wheel touched the ground");
+    state.counters["per_car"] =
+        benchmark::Counter(double(s.cars.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WheelRays)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// One simulation step (with contact dispatch) with 100 awake bodies resting on the ground.
+void BM_Step100Bodies(benchmark::State& state) {
+    Scene s(100, true);
+    for (auto _ : state) s.physics->FixedStep(1.0f / 60.0f);
+    int awake = 0;
+    for (Body* b : s.cars) awake += !b->IsSleeping();
+    if (awake != 100) state.SkipWithError("bodies fell asleep");
+    state.counters["awake"] = awake;
+}
+BENCHMARK(BM_Step100Bodies)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,67 @@
+// CPU time per frame to cull and submit 1,000 mesh renderers, on the null and the GL backends
+// (GL: the calls are issued; the GPU's own time is not waited for).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "platform/core/Engine.h"
+#include "platform/mesh/MeshGen.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Render.h"
+
+using namespace eng;
+
+namespace {
+
+void CullAndSubmit(benchmark::State& state, RenderBackend backend) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    EngineConfig cfg;
+    cfg.headless = true;
+    cfg.manualClock = true;
+    Engine engine(cfg);
+    RenderOptions o;
+    o.backend = backend;
+    o.width = 320;
+    o.height = 180;
+    o.visibleWindow = false;
+    RenderModule module(cfg, o);
+    if (backend == RenderBackend::Gl && module.IsNull()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    World& w = engine.world();
+    SceneObject* camObj = w.CreateObject("Cam");
+    camObj->transform()->SetPosition({0, 20, -40});
+    camObj->transform()->LookAt(Vec3(0, 0, 0));
+    camObj->AddComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
+    Light* sun = w.CreateObject("Sun")->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->transform()->SetEulerAngles({50, 30, 0});
+    auto mesh = MeshGen::Box({1, 1, 1});
+    std::shared_ptr<Material> mats[4];
+    for (int i = 0; i < 4; ++i) {
+        mats[i] = std::make_shared<Material>(Shader::Standard());
+        mats[i]->SetColor("_Main", Color(0.2f * i, 0.5f, 0.8f));
+    }
+    // 1,000 boxes on a grid, about two thirds of them in view.
+    for (int i = 0; i < 1000; ++i) {
+        SceneObject* o = w.CreateObject("Box");
+        o->transform()->SetPosition({float(i % 40 - 20) * 2.5f, 0.5f, float(i / 40) * 2.5f - 20});
+        o->AddComponent<MeshFilter>()->mesh = mesh;
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(mats[i % 4]);
+    }
+    module.Render();  // uploads and shader builds out of the measurement
+    for (auto _ : state) module.Render();
+    state.counters["visible"] = Render::Stats().visible;
+    state.counters["culled"] = Render::Stats().culled;
+}
+
+void BM_CullSubmit1000_Null(benchmark::State& s) { CullAndSubmit(s, RenderBackend::Null); }
+void BM_CullSubmit1000_Gl(benchmark::State& s) { CullAndSubmit(s, RenderBackend::Gl); }
+
+}  // namespace
+
+BENCHMARK(BM_CullSubmit1000_Null)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CullSubmit1000_Gl)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -1,0 +1,182 @@
+// One car's physics step (three wheel passes, tyre model, aids, engine) against Bullet's own
+// btRaycastVehicle step, for 1, 10 and 50 cars on the same triangle ground in the same world.
+// Only the vehicles' own work is timed (our ManualFixedUpdate, Bullet's updateVehicle); the
+// world step between iterations is shared and left out. Counters: ns per car for each and the
+// ratio ours / Bullet (target: at most 1).
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/mesh/MeshGen.h"
+#include "platform/physics/Body.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/backend/bullet/BulletWorld.h"
+#include "vehicles/RQ_CarEngine.h"
+#include "vehicles/RQ_CarPh.h"
+#include "vehicles/RQ_CarPhWheel.h"
+#include "vehicles/RQ_ParamWheel.h"
+
+namespace {
+
+using namespace eng;
+using Clock = std::chrono::steady_clock;
+
+const Vec3 kMounts[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
+
+struct BulletCar {
+    std::unique_ptr<btBoxShape> shape;
+    std::unique_ptr<btDefaultMotionState> motion;
+    std::unique_ptr<btRigidBody> chassis;
+    std::unique_ptr<btVehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+};
+
+struct Scene {
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<PhysicsModule> physics;
+    std::vector<RQ_CarPh*> cars;
+    std::vector<BulletCar> bullet;
+    btRaycastVehicle::btVehicleTuning tuning;
+
+    explicit Scene(int n) {
+        Layers::Load(std::string(QV_SOURCE_DIR) + "/content/layers.xml");
+        EngineConfig c;
+        c.headless = true;
+        c.manualClock = true;
+        engine = std::make_unique<Engine>(c);
+        physics = std::make_unique<PhysicsModule>(c);
+        engine->AddModule(physics.get());
+        World& w = engine->world();
+        SceneObject* ground = w.CreateObject("Ground");
+        ground->AddComponent<MeshCollider>()->SetMesh(MeshGen::Plane(600, 600, 100, 100));
+
+        int side = 1;
+        while (side * side < n) ++side;
+        for (int i = 0; i < n; ++i) {
+            const float x = float(i % side) * 8.0f - 150.0f, z = float(i / side) * 10.0f - 150.0f;
+            cars.push_back(MakeOurCar(w, {x, 0.4f, z}, i));
+            bullet.push_back(MakeBulletCar({x + 200.0f, 0.9f, z}));
+        }
+        // Let both kinds settle on their wheels.
+        for (int i = 0; i < 90; ++i) Step(1.0f / 60.0f);
+    }
+
+    RQ_CarPh* MakeOurCar(World& w, Vec3 pos, int i) {
+        SceneObject* root = w.CreateObject("Car" + std::to_string(i));
+        root->SetLayer(Layers::NameToLayer("Car"));
+        root->transform()->SetPosition(pos);
+        Body* body = root->AddComponent<Body>();
+        body->SetMass(1200);
+        body->SetNeverSleep(true);
+        auto* hull = root->AddComponent<BoxCollider>();
+        hull->SetSize({1.8f, 0.5f, 4.2f});
+        hull->SetCenter({0, 0.5f, 0});
+        root->AddComponent<RQ_ParamWheel>();
+        auto* en = root->AddComponent<RQ_CarEngine>();
+        en->forward = AnimationCurve::Linear(0, 1, 2, 0.2f);
+        en->back = AnimationCurve::Linear(0, 0.6f, 1, 0.1f);
+        auto* ph = root->AddComponent<RQ_CarPh>();
+        ph->engine = en;
+        std::vector<RQ_CarPhWheel*> wheels;
+        for (int k = 0; k < 4; ++k) {
+            SceneObject* wo = w.CreateObject("W", root->transform());
+            wo->transform()->SetLocalPosition(kMounts[k]);
+            auto* wh = wo->AddComponent<RQ_CarPhWheel>();
+            wh->is_steering = k < 2;
+            wh->is_leading = k >= 2;
+            wh->Init(wo->transform(), ph);
+            wheels.push_back(wh);
+        }
+        ph->Init(nullptr, wheels);
+        ph->user_input.v_up = 0.3f;
+        ph->user_input.v_left = 0.2f;
+        return ph;
+    }
+
+    BulletCar MakeBulletCar(Vec3 pos) {
+        btDiscreteDynamicsWorld* dyn = physics->backend().dynamics();
+        BulletCar b;
+        b.shape = std::make_unique<btBoxShape>(btVector3(0.9f, 0.25f, 2.1f));
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(btVector3(pos.x, pos.y, pos.z));
+        b.motion = std::make_unique<btDefaultMotionState>(t);
+        btVector3 inertia(0, 0, 0);
+        b.shape->calculateLocalInertia(1200, inertia);
+        b.chassis = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(1200, b.motion.get(), b.shape.get(), inertia));
+        b.chassis->setActivationState(DISABLE_DEACTIVATION);
+        dyn->addRigidBody(b.chassis.get());
+        b.raycaster = std::make_unique<btDefaultVehicleRaycaster>(dyn);
+        b.vehicle = std::make_unique<btRaycastVehicle>(tuning, b.chassis.get(), b.raycaster.get());
+        b.vehicle->setCoordinateSystem(0, 1, 2);
+        for (int k = 0; k < 4; ++k) {
+            const Vec3 m = kMounts[k];
+            btWheelInfo& wi = b.vehicle->addWheel(btVector3(m.x, -0.2f, m.z), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                                  0.14f, 0.32f, tuning, k < 2);
+            wi.m_suspensionStiffness = 20;
+            wi.m_wheelsDampingRelaxation = 2.3f;
+            wi.m_wheelsDampingCompression = 4.4f;
+            wi.m_frictionSlip = 1.8f;
+        }
+        b.vehicle->applyEngineForce(800, 2);
+        b.vehicle->applyEngineForce(800, 3);
+        b.vehicle->setSteeringValue(0.1f, 0);
+        b.vehicle->setSteeringValue(0.1f, 1);
+        return b;
+    }
+
+    // One physics step of everything: returns the time spent in our cars and in Bullet's.
+    void Step(float dt, double* ours = nullptr, double* theirs = nullptr) {
+        auto t0 = Clock::now();
+        for (RQ_CarPh* c : cars) c->ManualFixedUpdate();
+        auto t1 = Clock::now();
+        for (BulletCar& b : bullet) b.vehicle->updateVehicle(dt);
+        auto t2 = Clock::now();
+        physics->FixedStep(dt);
+        if (ours) *ours += std::chrono::duration<double>(t1 - t0).count();
+        if (theirs) *theirs += std::chrono::duration<double>(t2 - t1).count();
+    }
+
+    ~Scene() {
+        btDiscreteDynamicsWorld* dyn = physics->backend().dynamics();
+        for (BulletCar& b : bullet) dyn->removeRigidBody(b.chassis.get());
+        bullet.clear();
+        engine->RemoveModule(physics.get());
+        physics.reset();
+        engine.reset();
+        Layers::Reset();
+    }
+};
+
+void BM_CarStep(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Scene scene(n);
+    double ours = 0, theirs = 0;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        scene.Step(1.0f / 60.0f, &a, &b);
+        ours += a;
+        theirs += b;
+        ++steps;
+        state.SetIterationTime(a + b);
+    }
+    const double perCarOurs = ours / double(steps * n) * 1e9;
+    const double perCarBullet = theirs / double(steps * n) * 1e9;
+    state.counters["ours_ns_per_car"] = perCarOurs;
+    state.counters["bullet_ns_per_car"] = perCarBullet;
+    state.counters["ratio"] = perCarBullet > 0 ? perCarOurs / perCarBullet : 0;
+    state.counters["cars"] = n;
+}
+BENCHMARK(BM_CarStep)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

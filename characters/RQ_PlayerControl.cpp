@@ -1,0 +1,3 @@
+#include "characters/RQ_PlayerControl.h"
+
+QV_COMPONENT(RQ_PlayerControl);

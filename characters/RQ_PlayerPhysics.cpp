@@ -1,0 +1,3 @@
+#include "characters/RQ_PlayerPhysics.h"
+
+QV_COMPONENT(RQ_PlayerPhysics);

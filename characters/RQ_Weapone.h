@@ -1,0 +1,27 @@
+#pragma once
+// Base of every weapon, on a car or in a character's hands. A weapon belongs to one control, sits
+// in that control's weapon list, and is passed the fire action while it is selected.
+#include <cstdint>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Object.h"
+
+class RQ_Control;
+
+class RQ_Weapone : public eng::Component {
+public:
+    enum class Type : int32_t { CarAzot = 0, CarRocket = 1, CarBullet = 2, CarMine = 3, Unknown = 4 };
+
+    eng::Ref<RQ_Control> control;  // owner
+    Type type = Type::CarAzot;
+    bool firePressed = false;      // the fire action is held
+
+    // Told when the owner selects (true) or drops (false) this weapon.
+    virtual void YouSelect(bool selected);
+    // One shot; every concrete weapon replaces it.
+    virtual void Fire();
+    // Fists answer true: the fallback when nothing is selected.
+    virtual bool isDefWeapone();
+};
+
+QV_ENUM_NAMES(RQ_Weapone::Type, "CarAzot", "CarRocket", "CarBullet", "CarMine", "Unknown")

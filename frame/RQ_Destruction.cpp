@@ -1,0 +1,3 @@
+#include "frame/RQ_Destruction.h"
+
+QV_COMPONENT(RQ_Destruction);

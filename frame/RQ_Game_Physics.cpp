@@ -1,0 +1,156 @@
+#include "frame/RQ_Game_Physics.h"
+
+#include <cmath>
+#include <span>
+
+#include "characters/RQ_PlayerControl.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Body.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "players/RQ_Cam.h"
+#include "players/RQ_InputControl.h"
+#include "players/RQ_SplitScreen.h"
+
+using eng::Body;
+using eng::RaycastHit;
+
+void RQ_Game_Physics::InitLayers() {
+    if (layersReady_) return;
+    layersReady_ = true;
+    Wheels_Ignore = eng::Layers::NameToLayer("Wheels_Ignore");
+    carLayer = eng::Layers::NameToLayer("Car");
+    carRespaumLayer = eng::Layers::NameToLayer("CarRespaum");
+    layerRayCast = eng::Layers::NameToLayer("RayCast");
+}
+
+namespace {
+
+// The layer of the hit object: the body's object when the collider belongs to a body.
+int HitObjectLayer(const RaycastHit& h) {
+    eng::Transform* t = h.transform();
+    return t ? t->object()->layer() : h.layer;
+}
+
+// The common pass: nearest non-trigger hit (earlier in the buffer on a tie) that skip lets by.
+template <class Skip>
+bool Nearest(const eng::Ray& ray, RaycastHit& hit, float maxDist, Skip skip) {
+    RQ_Game_Physics::InitLayers();
+    int n = eng::Physics::RaycastAll(ray, std::span(RQ_Game_Physics::rayCach), maxDist);
+    float best = maxDist + 1;
+    int found = -1;
+    for (int i = 0; i < n; ++i) {
+        const RaycastHit& h = RQ_Game_Physics::rayCach[size_t(i)];
+        if (h.isTrigger || !(h.distance < best) || skip(h)) continue;
+        best = h.distance;
+        found = i;
+    }
+    if (found < 0) return false;
+    hit = RQ_Game_Physics::rayCach[size_t(found)];
+    return true;
+}
+
+}  // namespace
+
+bool RQ_Game_Physics::RaycastWheel(const eng::Ray& ray, RaycastHit& hit, float maxDist, const Body* carBody) {
+    InitLayers();
+    int carOwnLayer = carBody ? carBody->object()->layer() : -1;
+    return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) {
+        if (h.layer == layerRayCast || h.layer == Wheels_Ignore) return true;
+        if (h.body && h.body == carBody) return true;
+        int hitLayer = HitObjectLayer(h);
+        if (hitLayer == carRespaumLayer) return true;
+        return carOwnLayer == carRespaumLayer && hitLayer == carLayer;
+    });
+}
+
+bool RQ_Game_Physics::RaycastShot(const eng::Ray& ray, RaycastHit& hit, float maxDist, const Body* ourBody) {
+    return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) {
+        if (h.body && h.body == ourBody) return true;
+        if (h.body && !h.body->isKinematic() && h.body->mass() > 50 && h.body->mass() < 150 &&
+            h.body->object()->GetComponent<RQ_PlayerControl>())
+            return true;  // the on-foot character's capsule
+        return false;
+    });
+}
+
+bool RQ_Game_Physics::CamRayCast(const eng::Ray& ray, RaycastHit& hit, float maxDist, const eng::Transform* ignoreTr,
+                                 const eng::Transform* ignoreTrParent) {
+    return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) {
+        if (h.layer == Wheels_Ignore || h.layer == layerRayCast) return true;
+        for (const eng::Transform* t = h.transform(); t; t = t->parent())
+            if (t == ignoreTr || t == ignoreTrParent) return true;
+        return false;
+    });
+}
+
+bool RQ_Game_Physics::RaycastNoTriggers(const eng::Ray& ray, RaycastHit& hit, float maxDist) {
+    return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) { return h.layer == layerRayCast; });
+}
+
+bool RQ_Game_Physics::RaycastNoTriggers(const eng::Ray& ray, RaycastHit& hit, float maxDist, const Body* selfBody) {
+    return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) {
+        return h.layer == layerRayCast || (h.body && h.body == selfBody);
+    });
+}
+
+void RQ_Game_Physics::JorkCams(eng::Vec3 pos, float imp) {
+    RQ_SplitScreen* split = RQ_SplitScreen::me.get();
+    if (!split) return;
+    float range = 3 * imp;
+    if (!(range > 0)) return;
+    for (int i = 0; i < split->count() && i < 4; ++i) {
+        RQ_SplitScreen::Item* item = split->ItemAt(i);
+        RQ_InputControl* input = item ? item->inputControl.get() : nullptr;
+        if (!input || !input->cam) continue;
+        eng::Camera* cam = input->viewCamera.get();
+        if (!cam) continue;
+        float d = eng::Vec3::Distance(cam->transform()->position(), pos);
+        float k = 1 - eng::Clamp01(d / range);
+        input->cam->SetJolt(range * k * k * k * 0.6f);
+    }
+}
+
+void RQ_Game_Physics::Explosion(eng::Vec3 pos, float rad, RQ_Control* whoDidIt) {
+    if (!(rad > 0)) return;  // the strength formula divides by the radius
+    if (inExplosion_) {
+        // The shared record and collider buffer belong to the explosion in progress.
+        eng::Log::Error("Explosion started from inside an impact handler was ignored");
+        return;
+    }
+    inExplosion_ = true;
+    JorkCams(pos, rad);
+    int n = eng::Physics::OverlapSphere(pos, rad, std::span(collidersCach));
+    data.explosionRad = rad;
+    data.pos = pos;
+    data.whoDidIt = whoDidIt;
+    data.type = RQ_ImpactHandler::Type::Mine;
+    for (int i = 0; i < n; ++i) {
+        eng::Collider* c = collidersCach[size_t(i)];
+        data.needBodyImpulce = true;
+        if (!c || c->IsDestroyed()) continue;
+        eng::SceneObject* o = c->object();
+        if (RQ_ImpactHandler* handler = o->GetComponent<RQ_ImpactHandler>()) {
+            float d = eng::Vec3::Distance(pos, c->transform()->position());
+            float k = 1 - eng::Clamp01(d / rad);
+            data.impVal = k * k * rad * 100;
+            handler->Impact(data);
+        }
+        if (data.needBodyImpulce)
+            if (Body* body = o->GetComponent<Body>())
+                if (!body->isKinematic()) BodyImp(body, rad, pos, rad);
+    }
+    data.whoDidIt = nullptr;
+    inExplosion_ = false;
+}
+
+void RQ_Game_Physics::BodyImp(Body* body, float imp, eng::Vec3 pos, float rad) {
+    float m = body->mass();
+    float force;
+    if (m > 60) force = imp * 50 * (m * 0.1f + 1);
+    else if (body->object()->GetComponentInParent<RQ_PlayerControl>()) force = imp * 150;
+    else if (m > 10) force = imp * 40;
+    else force = imp * 20;
+    body->AddExplosionForce(force, pos, rad, 0.5f);
+}

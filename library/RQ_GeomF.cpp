@@ -1,0 +1,1 @@
+#include "library/RQ_GeomF.h"

@@ -1,0 +1,1 @@
+#include "library/RQ_Help_Settings_iOS.h"

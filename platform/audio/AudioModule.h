@@ -1,0 +1,63 @@
+#pragma once
+// The audio facility in the engine loop. After the frame's late updates it places every playing
+// source relative to the listener and applies volume, group volume, pitch and loop; at the end of
+// the frame a loopback output renders the frame's worth of sound.
+//
+// Outputs: the sound card; a loopback device the engine renders itself (headless runs and tests,
+// which may capture what it renders); with no sound card, a silent loopback after a warning.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace eng {
+
+class OpenAlBackend;
+class AudioSource;
+
+class AudioModule : public EngineModule {
+public:
+    enum class Output { Device, Loopback, None };
+    static constexpr int kLoopbackRate = 44100;
+
+    // Headless: loopback; otherwise the sound card, or a silent loopback when there is none.
+    explicit AudioModule(const EngineConfig& config);
+    AudioModule(const EngineConfig& config, Output output);
+    ~AudioModule() override;
+
+    static AudioModule* Current() { return current_; }
+    Output output() const { return output_; }
+    int SampleRate() const;
+
+    void Render() override;
+    void EndFrame() override;
+
+    // Loopback only: keeps every rendered frame (interleaved stereo floats, left first).
+    void StartCapture();
+    void StopCapture() { capturing_ = false; }
+    const std::vector<float>& Captured() const { return captured_; }
+
+    OpenAlBackend* backend() { return backend_.get(); }
+    // Stops and hands back a source's voice (sources call this when they go away).
+    void ReleaseVoice(AudioSource* s);
+    // Pushes a source's volume, pitch, loop and place to its voice now.
+    void ApplyVoice(AudioSource* s);
+
+private:
+    void Open(Output wanted);
+    void UpdateListener();
+
+    static inline AudioModule* current_ = nullptr;
+    std::unique_ptr<OpenAlBackend> backend_;
+    Output output_ = Output::None;
+    bool capturing_ = false;
+    std::vector<float> captured_;
+    std::vector<float> scratch_;
+    double pendingFrames_ = 0;
+    bool haveListener_ = false;
+    Vec3 listenerPos_;
+    Quat listenerRot_;
+};
+
+}  // namespace eng

@@ -1,0 +1,181 @@
+#define AL_ALEXT_PROTOTYPES
+#include "platform/audio/backend/OpenAlBackend.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+
+namespace eng {
+
+namespace {
+ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
+ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
+}  // namespace
+
+bool OpenAlBackend::Open(Kind kind, int sampleRate, std::string* error) {
+    Close();
+    kind_ = kind;
+    rate_ = sampleRate;
+    ALCdevice* dev = nullptr;
+    std::vector<ALCint> attrs;
+    if (kind == Kind::Loopback) {
+        dev = alcLoopbackOpenDeviceSOFT(nullptr);
+        if (!dev) {
+            if (error) *error = "no loopback device";
+            return false;
+        }
+        if (!alcIsRenderFormatSupportedSOFT(dev, sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+            alcCloseDevice(dev);
+            if (error) *error = "the loopback device cannot render stereo float samples";
+            return false;
+        }
+        attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                 ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    } else {
+        dev = alcOpenDevice(nullptr);
+        if (!dev) {
+            if (error) *error = "no sound device";
+            return false;
+        }
+        attrs = {ALC_HRTF_SOFT, ALC_FALSE, 0};
+    }
+    ALCcontext* ctx = alcCreateContext(dev, attrs.data());
+    if (!ctx || !alcMakeContextCurrent(ctx)) {
+        if (ctx) alcDestroyContext(ctx);
+        alcCloseDevice(dev);
+        if (error) *error = "cannot make an audio context";
+        return false;
+    }
+    if (kind == Kind::Device) {
+        ALCint freq = 0;
+        alcGetIntegerv(dev, ALC_FREQUENCY, 1, &freq);
+        if (freq > 0) rate_ = freq;
+    }
+    device_ = dev;
+    context_ = ctx;
+    // Every voice is placed relative to the listener, which stays at OpenAL's origin.
+    alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
+    alDopplerFactor(0);
+    alListener3f(AL_POSITION, 0, 0, 0);
+    ALfloat ori[6] = {0, 0, -1, 0, 1, 0};
+    alListenerfv(AL_ORIENTATION, ori);
+    return true;
+}
+
+void OpenAlBackend::Close() {
+    if (!context_) return;
+    for (auto& [p, b] : buffers_) alDeleteBuffers(1, &b.id);
+    buffers_.clear();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(Ctx(context_));
+    alcCloseDevice(Dev(device_));
+    context_ = nullptr;
+    device_ = nullptr;
+}
+
+uint32_t OpenAlBackend::CreateVoice() {
+    if (!context_) return 0;
+    alGetError();
+    ALuint s = 0;
+    alGenSources(1, &s);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(s, AL_REFERENCE_DISTANCE, 1.0f);
+    alSourcef(s, AL_ROLLOFF_FACTOR, 1.0f);
+    return s;
+}
+
+void OpenAlBackend::DeleteVoice(uint32_t v) {
+    if (!context_ || !v) return;
+    ALuint s = v;
+    alSourceStop(s);
+    alSourcei(s, AL_BUFFER, 0);
+    alDeleteSources(1, &s);
+}
+
+bool OpenAlBackend::SetVoiceClip(uint32_t v, const std::shared_ptr<const AudioClip>& clip) {
+    if (!context_ || !v) return false;
+    alSourceStop(v);
+    alSourcei(v, AL_BUFFER, 0);
+    if (!clip || clip->samples() == 0) return false;
+    Buffer& b = buffers_[clip.get()];
+    if (b.id && b.clip.lock() != clip) {
+        // An earlier clip at the same address is gone: its buffer goes with it.
+        alDeleteBuffers(1, &b.id);
+        b.id = 0;
+    }
+    if (!b.id) {
+        alGetError();
+        alGenBuffers(1, &b.id);
+        const auto& d = clip->data();
+        alBufferData(b.id, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, d.data(),
+                     ALsizei(d.size() * sizeof(int16_t)), clip->frequency());
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &b.id);
+            buffers_.erase(clip.get());
+            return false;
+        }
+        b.clip = clip;
+    }
+    alSourcei(v, AL_BUFFER, ALint(b.id));
+    return true;
+}
+
+void OpenAlBackend::SetVoiceParams(uint32_t v, const VoiceParams& p) {
+    if (!context_ || !v) return;
+    alSourcef(v, AL_GAIN, p.gain);
+    alSourcef(v, AL_PITCH, p.pitch);
+    alSourcei(v, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+    alSourcef(v, AL_MAX_DISTANCE, p.maxDistance > 1.001f ? p.maxDistance : 1.001f);
+    // Engine axes are left-handed (z forward); OpenAL's listener looks down -z.
+    alSource3f(v, AL_POSITION, p.position.x, p.position.y, -p.position.z);
+}
+
+void OpenAlBackend::Play(uint32_t v) {
+    if (context_ && v) alSourcePlay(v);
+}
+void OpenAlBackend::Stop(uint32_t v) {
+    if (context_ && v) alSourceStop(v);
+}
+void OpenAlBackend::Pause(uint32_t v) {
+    if (context_ && v) alSourcePause(v);
+}
+
+bool OpenAlBackend::IsPlaying(uint32_t v) const {
+    if (!context_ || !v) return false;
+    ALint st = 0;
+    alGetSourcei(v, AL_SOURCE_STATE, &st);
+    return st == AL_PLAYING;
+}
+
+bool OpenAlBackend::IsPaused(uint32_t v) const {
+    if (!context_ || !v) return false;
+    ALint st = 0;
+    alGetSourcei(v, AL_SOURCE_STATE, &st);
+    return st == AL_PAUSED;
+}
+
+float OpenAlBackend::Offset(uint32_t v) const {
+    if (!context_ || !v) return 0;
+    ALfloat t = 0;
+    alGetSourcef(v, AL_SEC_OFFSET, &t);
+    return t;
+}
+
+void OpenAlBackend::SetOffset(uint32_t v, float seconds) {
+    if (context_ && v) alSourcef(v, AL_SEC_OFFSET, seconds);
+}
+
+void OpenAlBackend::SetListenerGain(float g) {
+    if (context_) alListenerf(AL_GAIN, g);
+}
+
+void OpenAlBackend::Render(float* out, int frames) {
+    if (context_ && kind_ == Kind::Loopback && frames > 0) alcRenderSamplesSOFT(Dev(device_), out, frames);
+}
+
+}  // namespace eng

@@ -1,0 +1,23 @@
+#pragma once
+// A nearest-hit ray query that judges hits as the simulation finds them, with no hit buffer:
+// the same answer as collecting every hit (RaycastAll) and taking the nearest one the filter
+// accepts, the earlier-reported collider winning a tie, but the search stops looking beyond the
+// nearest accepted hit. Triggers are never reported; the colliders of skipBody are not tested.
+#include "platform/core/Math.h"
+#include "platform/physics/Physics.h"
+
+namespace eng {
+
+class Body;
+
+class RayHitFilter {
+public:
+    virtual ~RayHitFilter() = default;
+    virtual bool Accept(const RaycastHit& hit) const = 0;
+};
+
+// hit is written only when a hit is accepted.
+bool RaycastNearestFiltered(const Ray& ray, RaycastHit& hit, float maxDistance, const Body* skipBody,
+                            const RayHitFilter& filter);
+
+}  // namespace eng

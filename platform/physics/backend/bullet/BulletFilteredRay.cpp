@@ -1,0 +1,105 @@
+// The filtered nearest-hit ray query on the Bullet world.
+#include <cmath>
+
+#include "platform/physics/RaycastFiltered.h"
+#include "platform/physics/backend/bullet/BulletWorld.h"
+
+namespace eng {
+
+namespace {
+
+using detail::BodyState;
+using detail::ColliderState;
+using detail::ObjectRec;
+
+constexpr float kMaxRay = 100000.0f;
+constexpr int kOrderSlots = 32;
+
+const ObjectRec* RecOfObject(const btCollisionObject* o) {
+    return o ? static_cast<const ObjectRec*>(o->getUserPointer()) : nullptr;
+}
+
+struct FilteredNearest : btCollisionWorld::RayResultCallback {
+    const Body* skip;
+    const RayHitFilter& filter;
+    btVector3 from, to;
+    float length;
+    RaycastHit best;
+    bool found = false;
+    int bestOrder = kOrderSlots;
+    // First-report order of the colliders met so far (ties go to the earlier one).
+    const Collider* seen[kOrderSlots] = {};
+    int nSeen = 0;
+
+    FilteredNearest(const Body* s, const RayHitFilter& f, const btVector3& a, const btVector3& b, float len)
+        : skip(s), filter(f), from(a), to(b), length(len) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ObjectRec* rec = RecOfObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!rec || rec->empty || rec->trigger) return false;
+        if (skip && rec->body && rec->body->b == skip) return false;
+        return true;
+    }
+
+    int OrderOf(const Collider* c) {
+        for (int i = 0; i < nSeen; ++i)
+            if (seen[i] == c) return i;
+        if (nSeen < kOrderSlots) {
+            seen[nSeen] = c;
+            return nSeen++;
+        }
+        return kOrderSlots;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        const ObjectRec* rec = RecOfObject(r.m_collisionObject);
+        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderState* cs = BulletWorld::Resolve(rec, index);
+        if (!cs || !cs->c || cs->c->isTrigger()) return m_closestHitFraction;
+        RaycastHit h;
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.length2() > 0) n.normalize();
+        h.distance = r.m_hitFraction * length;
+        h.point = BulletWorld::FromBt(from.lerp(to, r.m_hitFraction));
+        h.normal = BulletWorld::FromBt(n);
+        h.collider = cs->c;
+        h.body = cs->body ? cs->body->b : nullptr;
+        h.layer = cs->c->object()->layer();
+        h.isTrigger = false;
+        h.material = cs->c->material().get();
+        h.triangleIndex = (rec->collider && cs->c->kind() == Collider::Kind::Mesh) ? index : -1;
+        const int order = OrderOf(h.collider);
+        if (!filter.Accept(h)) return m_closestHitFraction;
+        if (found && !(h.distance < best.distance) && !(h.distance == best.distance && order < bestOrder))
+            return m_closestHitFraction;
+        best = h;
+        bestOrder = order;
+        found = true;
+        m_collisionObject = r.m_collisionObject;
+        // Hits farther than this one need not be looked at; one at the same distance still may be
+        // (an earlier collider wins the tie).
+        m_closestHitFraction = std::nextafter(r.m_hitFraction, btScalar(2));
+        return m_closestHitFraction;
+    }
+};
+
+}  // namespace
+
+bool RaycastNearestFiltered(const Ray& ray, RaycastHit& hit, float maxDistance, const Body* skipBody,
+                            const RayHitFilter& filter) {
+    PhysicsModule* m = PhysicsModule::Current();
+    if (!m) return false;
+    BulletWorld& w = m->backend();
+    w.SyncStructure();
+    const float len = std::fmin(maxDistance, kMaxRay);
+    if (!(len > 0) || ray.direction.SqrMagnitude() < 0.5f) return false;
+    const btVector3 from = BulletWorld::ToBt(ray.origin), to = BulletWorld::ToBt(ray.origin + ray.direction * len);
+    FilteredNearest cb(skipBody, filter, from, to, len);
+    w.dynamics()->rayTest(from, to, cb);
+    if (!cb.found) return false;
+    hit = cb.best;
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,225 @@
+#pragma once
+// The Bullet side of the physics layer. Only the physics layer includes this header.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/physics/Body.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/Physics.h"
+
+namespace eng {
+
+namespace detail {
+
+struct BodyState;
+struct ColliderState;
+struct JointState;
+
+// What a Bullet collision object stands for (its user pointer).
+struct ObjectRec {
+    BodyState* body = nullptr;          // a body's compound object
+    ColliderState* collider = nullptr;  // a static or trigger collider's own object
+    int layer = 0;
+    bool dynamic = false;               // a simulated, non-kinematic body
+    bool trigger = false;
+    bool empty = false;                 // no shape: takes part in nothing
+    BodyState* OwnerBody() const;
+};
+
+struct ColliderState {
+    Collider* c = nullptr;
+    Ref<Collider> ref;
+    uint32_t id = 0;
+    BodyState* body = nullptr;  // the body it moves with (compound child, or owner of a trigger)
+    int childIndex = -1;        // index in the body's compound, -1 when it has its own object
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshData;
+    std::vector<float> verts;
+    std::vector<int> tris;
+    bool emptyShape = false;
+    std::unique_ptr<btCollisionObject> object;  // static and trigger colliders
+    ObjectRec rec;
+    bool inWorld = false;
+    bool dirty = true;      // shape or placement must be rebuilt
+    bool queued = false;
+    uint32_t poseVersion = 0;
+    float volume = 0;
+    Vec3 localCentre;       // centre in the body frame (compound children)
+    bool Moving() const;    // follows a body (a trigger on a body)
+};
+
+struct BodyState {
+    Body* b = nullptr;
+    Ref<Body> ref;
+    uint32_t id = 0;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> emptyShape;
+    std::vector<ColliderState*> children;  // non-trigger colliders in the compound, by index
+    ObjectRec rec;
+    Vec3 com;               // centre of mass in the object's frame (rotation only, unscaled)
+    Vec3 preVelocity;
+    bool inWorld = false;
+    bool dirty = true;
+    bool queued = false;
+    bool childPoses = false;
+    bool moveTarget = false;
+    bool teleported = false;
+    Vec3 targetPos;
+    Quat targetRot;
+    uint32_t poseVersion = 0;
+    int depth = 0;
+};
+
+struct JointState {
+    Joint* j = nullptr;
+    Ref<Joint> ref;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr;
+    bool inWorld = false;
+    bool dirty = true;
+};
+
+}  // namespace detail
+
+class BulletWorld : public WorldListener {
+public:
+    explicit BulletWorld(World* world);
+    ~BulletWorld() override;
+
+    void Register(Body* b);
+    void Unregister(Body* b);
+    void Register(Collider* c);
+    void Unregister(Collider* c);
+    void Register(Joint* j);
+    void Unregister(Joint* j);
+    void MarkDirty(Body* b);
+    void MarkDirty(Collider* c);
+    void MarkDirty(Joint* j);
+
+    // Structural changes (adds, removes, reshapes, layers) into Bullet.
+    void SyncStructure();
+    // Moved transforms into Bullet.
+    void SyncPoses();
+    void Step(float dt);
+
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t mask, bool triggers);
+    int RaycastAll(const Ray& ray, std::span<RaycastHit> hits, float maxDistance, uint32_t mask, bool triggers);
+    int OverlapSphere(const Vec3& c, float r, std::span<Collider*> out, uint32_t mask, bool triggers);
+
+    Vec3 gravity() const { return gravity_; }
+    void SetGravity(const Vec3& g);
+    int64_t steps() const { return steps_; }
+    btDiscreteDynamicsWorld* dynamics() { return dyn_.get(); }
+
+    // Body helpers (Bullet frames).
+    static btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+    static Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+    static btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+    static Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+    void ApplyBodySettings(detail::BodyState& s);
+    void ApplyKinematicTarget(detail::BodyState& s);
+    void TeleportBody(detail::BodyState& s, const Vec3& pos, const Quat& rot);
+    void UpdateSingleAabb(btCollisionObject* o) { dyn_->updateSingleAabb(o); }
+
+    // World listener.
+    void OnLayerChanged(SceneObject* o) override;
+    void OnObjectFreed(SceneObject* o) override;
+
+    static detail::ColliderState* Resolve(const detail::ObjectRec* rec, int index);
+
+private:
+    struct PairNow {
+        uint64_t key;
+        detail::ColliderState* a;  // lower id
+        detail::ColliderState* b;
+        bool trigger;
+        bool aIsBody0;
+        std::vector<ContactPoint> pointsA;  // seen from a
+        Vec3 impulseA;
+    };
+    struct PairRec {
+        Ref<Collider> a, b;
+        detail::ColliderState* sa;
+        detail::ColliderState* sb;
+        bool trigger;
+    };
+    enum class Ev { Enter, Stay, Exit };
+
+    detail::BodyState* FindBodyFor(Collider* c) const;
+    void ResolveAttachments();
+    void BuildShape(detail::ColliderState& s);
+    void RebuildCollider(detail::ColliderState& s);
+    void RebuildBody(detail::BodyState& s);
+    void RebuildJoint(detail::JointState& s);
+    void RemoveJoint(detail::JointState& s);
+    void RemoveJointsOf(detail::BodyState* b);
+    void RemoveColliderObject(detail::ColliderState& s);
+    void RemoveBodyObject(detail::BodyState& s);
+    void UpdateChildPoses(detail::BodyState& s);
+    btTransform ChildTransform(const detail::BodyState& b, const detail::ColliderState& c) const;
+    btTransform ColliderWorld(const detail::ColliderState& c) const;
+    void Queue(detail::ColliderState* s);
+    void Queue(detail::BodyState* s);
+    void ReAddObject(btCollisionObject* o);
+    void WriteBackPoses();
+    void CollectPairs();
+    void Dispatch();
+    void SendExitsFor(detail::ColliderState* s);
+    void Send(Ev ev, const PairRec& p, const PairNow* now);
+    void SendSide(Ev ev, bool trigger, detail::ColliderState* self, detail::ColliderState* other,
+                  const Collision* col);
+    void FreeGraveyard();
+
+    World* world_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dyn_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::vector<std::unique_ptr<detail::ColliderState>> colliders_;
+    std::vector<std::unique_ptr<detail::BodyState>> bodies_;
+    std::vector<std::unique_ptr<detail::JointState>> joints_;
+    std::vector<detail::ColliderState*> dirtyColliders_;
+    std::vector<detail::BodyState*> dirtyBodies_;
+    std::vector<detail::BodyState*> bodyOrder_;  // parents before children
+    bool attachDirty_ = false;
+    bool orderDirty_ = true;
+    bool jointsDirty_ = false;
+    uint32_t layersVersion_ = 0;
+    uint32_t nextId_ = 1;
+    Vec3 gravity_{0, -9.81f, 0};
+    int64_t steps_ = 0;
+    float lastDt_ = 1.0f / 60.0f;
+
+    std::vector<PairNow> now_;
+    size_t nowCount_ = 0;
+    std::unordered_map<uint64_t, size_t> nowIndex_;
+    std::map<uint64_t, PairRec> active_;
+    struct Event {
+        Ev ev;
+        uint64_t key;
+        size_t now;  // index into now_ (enter, stay)
+        PairRec rec;
+    };
+    std::vector<Event> events_;
+    Collision scratchA_, scratchB_;
+    bool dispatching_ = false;
+    int sendDepth_ = 0;
+
+    std::vector<std::unique_ptr<detail::ColliderState>> deadColliders_;
+    std::vector<std::unique_ptr<detail::BodyState>> deadBodies_;
+    std::vector<std::unique_ptr<detail::JointState>> deadJoints_;
+};
+
+}  // namespace eng

@@ -1,0 +1,453 @@
+// The render layer's front end: each frame, every camera in depth order culls the renderers,
+// runs the render hooks and hands the backend one frame description.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/core/App.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Debug.h"
+#include "platform/render/ImageEffects.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Particles.h"
+#include "platform/render/Render.h"
+#include "platform/render/Screen.h"
+#include "platform/render/backend/Device.h"
+
+namespace eng {
+
+namespace {
+
+struct FrustumTest {
+    Vec4 planes[6];
+    void From(const Mat4& m) {
+        Vec4 r0 = m.Row(0), r1 = m.Row(1), r2 = m.Row(2), r3 = m.Row(3);
+        planes[0] = r3 + r0;
+        planes[1] = r3 - r0;
+        planes[2] = r3 + r1;
+        planes[3] = r3 - r1;
+        planes[4] = r3 + r2;
+        planes[5] = r3 - r2;
+    }
+    // False only when the box lies wholly outside one plane.
+    bool Visible(const Bounds& b) const {
+        for (const Vec4& p : planes) {
+            float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+            float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+            if (d + r < 0) return false;
+        }
+        return true;
+    }
+};
+
+bool HasCallback(const Component* c, uint32_t bit) { return (c->Type().callbacks & bit) != 0; }
+
+void CallGuarded(Component* c, const char* what, void (Component::*fn)()) {
+    try {
+        (c->*fn)();
+    } catch (const std::exception& e) {
+        Log::Error(std::string(what) + " of " + c->Type().name + " on " + c->object()->name + ": " + e.what());
+    }
+}
+
+std::shared_ptr<Material> DefaultMaterial() {
+    static std::shared_ptr<Material> m = [] {
+        auto x = std::make_shared<Material>(Shader::Standard());
+        x->name = "Default";
+        x->SetColor("_Main", Color(0.8f, 0.8f, 0.8f, 1));
+        return x;
+    }();
+    return m;
+}
+std::shared_ptr<Material> DefaultParticleMaterial() {
+    static std::shared_ptr<Material> m = [] {
+        auto x = std::make_shared<Material>(Shader::Find("Particles"));
+        x->name = "Default-Particle";
+        return x;
+    }();
+    return m;
+}
+
+bool Live(const Component* c, const World* w) {
+    const SceneObject* o = c->object();
+    return o->world() == w && !o->IsTemplate() && o->activeInHierarchy() && c->enabled() && !c->IsDestroyed();
+}
+
+}  // namespace
+
+RenderModule::RenderModule(const EngineConfig& cfg, RenderOptions opt) : cfg_(cfg), frame_(std::make_unique<gfx::CameraFrame>()) {
+    RenderBackend want = opt.backend;
+    if (want == RenderBackend::Auto) {
+        const char* e = std::getenv("QV_RENDER");
+        want = (e && std::string(e) == "null") ? RenderBackend::Null : RenderBackend::Gl;
+    }
+    if (want == RenderBackend::Gl) {
+        gfx::WindowConfig wc;
+        wc.width = opt.width;
+        wc.height = opt.height;
+        wc.visible = opt.visibleWindow && !cfg.headless;
+        std::string err;
+        device_ = gfx::CreateGlDevice(wc, &err);
+        if (!device_) Log::Warning("No GL context (" + err + "); rendering with the null renderer");
+    }
+    if (!device_) device_ = gfx::CreateNullDevice(opt.width, opt.height);
+    int w, h;
+    device_->ScreenSize(w, h);
+    App::SetScreen(w, h, device_->Dpi());
+    current_ = this;
+}
+
+RenderModule::~RenderModule() {
+    if (current_ == this) current_ = nullptr;
+    Camera::SetCurrent(nullptr);
+    device_.reset();
+}
+
+bool RenderModule::IsNull() const { return device_->IsNull(); }
+
+void RenderModule::RequestScreenshot(const std::string& path, int64_t frame) { shots_.push_back({path, frame}); }
+
+void RenderModule::Render() {
+    World* w = World::Current();
+    int sw, sh;
+    device_->ScreenSize(sw, sh);
+    if (sw != App::ScreenWidth() || sh != App::ScreenHeight()) App::SetScreen(sw, sh, device_->Dpi());
+    stats_ = {};
+    device_->BeginFrame();
+    MeshRenderer::lastRenderFrame_ = Time::Frame();
+    if (w) {
+        std::vector<Camera*> cams;
+        for (Camera* c : Camera::allCameras())
+            if (Live(c, w)) cams.push_back(c);
+        std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+        std::vector<Ref<Camera>> refs(cams.begin(), cams.end());
+        for (auto& r : refs)
+            if (Camera* c = r.get(); c && Live(c, w)) RenderCamera(c);
+    }
+    device_->EndFrame();
+    Capture();
+    // Pace to the target frame rate in windowed runs.
+    int fps = Screen::targetFrameRate();
+    if (!cfg_.headless && fps > 0 && Screen::vSyncCount() == 0) {
+        double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        if (nextFrameAt_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
+        nextFrameAt_ = std::max(now, nextFrameAt_) + 1.0 / fps;
+    }
+}
+
+void RenderModule::EndFrame() {
+    DebugLines::EndFrame(Time::GameD());
+    ScreenLines::Pending().clear();
+}
+
+void RenderModule::Capture() {
+    for (size_t i = 0; i < shots_.size();) {
+        if (shots_[i].frame > Time::Frame()) {
+            ++i;
+            continue;
+        }
+        if (device_->IsNull()) Log::Warning("Screenshot " + shots_[i].path + " not written: the null renderer draws nothing");
+        else if (!Render::SaveScreenshot(shots_[i].path)) Log::Error("Cannot write screenshot " + shots_[i].path);
+        else Log::Info("Screenshot written to " + shots_[i].path);
+        shots_.erase(shots_.begin() + long(i));
+    }
+}
+
+void RenderModule::RenderCamera(Camera* cam) {
+    World* w = World::Current();
+    gfx::CameraFrame& f = *frame_;
+    f.Reset();
+    Camera::SetCurrent(cam);
+    ++stats_.cameras;
+
+    f.camera = cam;
+    f.name = cam->object()->name;
+    f.view = cam->worldToCameraMatrix();
+    f.proj = cam->projectionMatrix();
+    f.viewProj = f.proj * f.view;
+    f.position = cam->transform()->position();
+    f.forward = cam->transform()->forward();
+    f.ortho = cam->orthographic;
+    f.nearZ = cam->nearClipPlane;
+    f.farZ = cam->farClipPlane;
+    f.pixelRect = cam->pixelRect();
+    f.targetW = cam->targetWidth();
+    f.targetH = cam->targetHeight();
+    f.target = cam->targetTexture;
+    f.clear = cam->clearFlags;
+    f.background = cam->backgroundColor;
+    f.deferred = cam->actualRenderingPath() == RenderingPath::Deferred;
+    f.hdr = cam->allowHDR;
+    f.depthTexture = cam->depthTexture;
+
+    FrustumTest ft;
+    ft.From(f.viewProj);
+    visible_.clear();
+    for (MeshRenderer* r : MeshRenderer::Active()) {
+        if (!Live(r, w) || !cam->SeesLayer(r->object()->layer())) continue;
+        MeshFilter* mf = r->filter();
+        if (!mf || !mf->mesh) continue;
+        if (!ft.Visible(r->bounds())) {
+            ++stats_.culled;
+            continue;
+        }
+        visible_.push_back(r);
+    }
+    stats_.visible += int(visible_.size());
+
+    // Render hooks: the camera's own, then each visible renderer's object.
+    Camera::RunPreRenderHooks(*cam);
+    for (MeshRenderer* r : visible_) {
+        r->visibleFrame_ = Time::Frame();
+        for (Component* c : r->object()->components())
+            if (HasCallback(c, kCbWillRender) && c->IsActiveAndEnabled()) CallGuarded(c, "OnWillRenderObject", &Component::OnWillRenderObject);
+    }
+
+    // Draw items.
+    for (MeshRenderer* r : visible_) {
+        if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly || !Live(r, w)) continue;
+        MeshFilter* mf = r->filter();
+        if (!mf || !mf->mesh) continue;
+        const Mat4& model = r->transform()->localToWorldMatrix();
+        int subs = std::max(mf->mesh->SubMeshCount(), 1);
+        Vec3 c = r->bounds().center;
+        float dist = Vec3::Dot(c - f.position, f.forward);
+        for (int s = 0; s < subs; ++s) {
+            const Material* m = nullptr;
+            if (!r->sharedMaterials.empty()) m = r->sharedMaterials[std::min<size_t>(size_t(s), r->sharedMaterials.size() - 1)].get();
+            if (!m) m = DefaultMaterial().get();
+            gfx::DrawItem d;
+            d.mesh = mf->mesh;
+            d.subMesh = s;
+            d.material = m;
+            d.model = model;
+            d.receiveShadows = r->receiveShadows;
+            d.distance = dist;
+            d.renderer = r;
+            if (m->renderQueue() >= 2500) f.transparent.push_back(std::move(d));
+            else f.opaque.push_back(std::move(d));
+        }
+    }
+    std::sort(f.opaque.begin(), f.opaque.end(), [](const gfx::DrawItem& a, const gfx::DrawItem& b) {
+        if (a.material->renderQueue() != b.material->renderQueue()) return a.material->renderQueue() < b.material->renderQueue();
+        if (a.material != b.material) return a.material < b.material;
+        return a.distance < b.distance;
+    });
+    std::stable_sort(f.transparent.begin(), f.transparent.end(), [](const gfx::DrawItem& a, const gfx::DrawItem& b) {
+        if (a.material->renderQueue() != b.material->renderQueue()) return a.material->renderQueue() < b.material->renderQueue();
+        return a.distance > b.distance;
+    });
+    stats_.draws += int(f.opaque.size() + f.transparent.size());
+
+    // Lights: the brightest directional light first (it owns the shadow map).
+    const Light* sun = nullptr;
+    for (Light* l : Light::Active()) {
+        if (!Live(l, w) || l->intensity <= 0) continue;
+        if (l->type == LightType::Directional && (!sun || l->intensity > sun->intensity)) sun = l;
+    }
+    auto addLight = [&](const Light* l) {
+        gfx::LightItem li;
+        li.type = l->type;
+        li.position = l->transform()->position();
+        li.direction = l->transform()->forward();
+        li.color = l->color * l->intensity;
+        li.range = std::max(l->range, 0.01f);
+        li.cosHalfAngle = std::cos(Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
+        f.lights.push_back(li);
+    };
+    if (sun) addLight(sun);
+    for (Light* l : Light::Active()) {
+        if (l == sun || !Live(l, w) || l->intensity <= 0) continue;
+        if (l->type != LightType::Directional) {
+            // Lights whose sphere is out of view light nothing we draw.
+            Bounds lb(l->transform()->position(), Vec3::One() * (l->range * 2));
+            if (!ft.Visible(lb)) continue;
+        }
+        addLight(l);
+    }
+
+    // The sun's shadow map covers the first stretch of the view.
+    if (sun && sun->shadows != LightShadows::None) {
+        float dist = std::min(f.farZ, 80.0f);
+        float radius = dist * 0.6f;
+        Vec3 centre = f.position + f.forward * (dist * 0.5f);
+        Quat rot = sun->transform()->rotation();
+        Mat4 lightView = Mat4::TRS(Vec3(), rot, Vec3::One()).Inverse();
+        // Snap the centre to shadow texels so the edges do not crawl as the camera moves.
+        Vec3 lc = lightView.MultiplyPoint3x4(centre);
+        float texel = 2 * radius / 2048.0f;
+        lc.x = std::floor(lc.x / texel) * texel;
+        lc.y = std::floor(lc.y / texel) * texel;
+        Mat4 proj = Mat4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, lc.z - radius * 3, lc.z + radius);
+        f.shadowViewProj = proj * lightView;
+        f.shadows = true;
+        f.shadowStrength = Clamp01(sun->shadowStrength);
+        f.shadowBias = sun->shadowBias;
+        FrustumTest st;
+        st.From(f.shadowViewProj);
+        for (MeshRenderer* r : MeshRenderer::Active()) {
+            if (r->shadowCastingMode == ShadowCastingMode::Off || !Live(r, w) || !cam->SeesLayer(r->object()->layer())) continue;
+            MeshFilter* mf = r->filter();
+            if (!mf || !mf->mesh || !st.Visible(r->bounds())) continue;
+            int subs = std::max(mf->mesh->SubMeshCount(), 1);
+            for (int s = 0; s < subs; ++s) {
+                const Material* m = nullptr;
+                if (!r->sharedMaterials.empty()) m = r->sharedMaterials[std::min<size_t>(size_t(s), r->sharedMaterials.size() - 1)].get();
+                if (m && m->shader()->transparent) continue;
+                gfx::DrawItem d;
+                d.mesh = mf->mesh;
+                d.subMesh = s;
+                d.material = m ? m : DefaultMaterial().get();
+                d.model = r->transform()->localToWorldMatrix();
+                d.renderer = r;
+                f.shadowCasters.push_back(std::move(d));
+            }
+        }
+    }
+
+    if (f.deferred)
+        for (auto& cl : cam->CommandLists(CameraEvent::BeforeLighting)) f.beforeLighting.push_back(cl.get());
+
+    bool needDepth = f.depthTexture;
+    for (Component* c : cam->object()->components())
+        if (auto* e = dynamic_cast<ImageEffect*>(c); e && e->IsActiveAndEnabled()) {
+            EffectParams p;
+            if (e->Collect(p)) {
+                f.effects.push_back(p);
+                needDepth = needDepth || e->NeedsDepth();
+            }
+        }
+    f.depthTexture = needDepth;
+
+    // Particles as camera-facing quads.
+    Mat4 camWorld = cam->cameraToWorldMatrix();
+    Vec3 right = camWorld.MultiplyVector(Vec3::Right()), up = camWorld.MultiplyVector(Vec3::Up());
+    std::vector<std::pair<const Material*, ParticleSystem*>> systems;
+    for (ParticleSystem* ps : ParticleSystem::Active()) {
+        if (!Live(ps, w) || ps->particleCount() == 0 || !cam->SeesLayer(ps->object()->layer())) continue;
+        systems.push_back({ps->material ? ps->material.get() : DefaultParticleMaterial().get(), ps});
+    }
+    std::stable_sort(systems.begin(), systems.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [mat, ps] : systems) {
+        if (f.particleBatches.empty() || f.particleBatches.back().material != mat)
+            f.particleBatches.push_back({mat, f.particleVerts.size(), 0});
+        for (const ParticleSystem::Particle& p : ps->particles()) {
+            float h = p.size * 0.5f;
+            Color c = p.color;
+            if (ps->fadeOut) c.a *= 1.0f - Clamp01(p.age / p.lifetime);
+            Color32 c32 = Color32::From(c);
+            Vec3 rr = right * h, uu = up * h;
+            gfx::ParticleVertex v0{p.position - rr - uu, {0, 0}, c32}, v1{p.position - rr + uu, {0, 1}, c32},
+                v2{p.position + rr + uu, {1, 1}, c32}, v3{p.position + rr - uu, {1, 0}, c32};
+            // Clockwise as seen by the camera.
+            f.particleVerts.insert(f.particleVerts.end(), {v0, v1, v2, v0, v2, v3});
+        }
+        f.particleBatches.back().count = f.particleVerts.size() - f.particleBatches.back().first;
+    }
+
+    const auto& lines = DebugLines::Current();
+    if (!lines.empty()) f.lines = &lines;
+
+    f.ambient = RenderSettings::ambientLight;
+    f.fog = RenderSettings::fog;
+    f.fogMode = RenderSettings::fogMode;
+    f.fogColor = RenderSettings::fogColor;
+    f.fogDensity = RenderSettings::fogDensity;
+    f.fogStart = RenderSettings::fogStartDistance;
+    f.fogEnd = RenderSettings::fogEndDistance;
+    f.skyMode = RenderSettings::skyMode;
+    f.skyColor = RenderSettings::skyColor;
+    f.horizonColor = RenderSettings::horizonColor;
+    f.groundColor = RenderSettings::groundColor;
+
+    device_->RenderCamera(f);
+
+    // "After I rendered": the camera object's hooks, then their screen lines.
+    ScreenLines::Pending().clear();
+    Ref<Camera> self(cam);
+    for (Component* c : std::vector<Component*>(cam->object()->components()))
+        if (HasCallback(c, kCbPostRender) && c->IsActiveAndEnabled()) CallGuarded(c, "OnPostRender", &Component::OnPostRender);
+    if (!ScreenLines::Pending().empty() && self.get()) device_->DrawScreenLines(f, ScreenLines::Pending());
+    ScreenLines::Pending().clear();
+    Camera::SetCurrent(nullptr);
+}
+
+// ---- facade -----------------------------------------------------------------------------------
+bool Render::IsNull() { return !RenderModule::Current() || RenderModule::Current()->IsNull(); }
+std::string Render::BackendName() { return RenderModule::Current() ? RenderModule::Current()->device().Name() : "none"; }
+void Render::RequestScreenshot(const std::string& path, int64_t frame) {
+    if (RenderModule* m = RenderModule::Current()) m->RequestScreenshot(path, frame);
+    else Log::Warning("Screenshot " + path + " not written: no renderer");
+}
+bool Render::ReadScreen(std::vector<Color32>& px, int& w, int& h) {
+    RenderModule* m = RenderModule::Current();
+    return m && m->device().ReadScreen(px, w, h);
+}
+bool Render::SaveScreenshot(const std::string& path) {
+    std::vector<Color32> px;
+    int w = 0, h = 0;
+    if (!ReadScreen(px, w, h)) return false;
+    return Image::SavePng(path, w, h, px);
+}
+bool Render::ReadPixels(const RenderTexture& rt, std::vector<Color32>& px) {
+    RenderModule* m = RenderModule::Current();
+    return m && m->device().ReadTexture(rt, px);
+}
+const std::vector<DrawRecord>& Render::Records() {
+    static const std::vector<DrawRecord> none;
+    RenderModule* m = RenderModule::Current();
+    const std::vector<DrawRecord>* r = m ? m->device().Records() : nullptr;
+    return r ? *r : none;
+}
+RenderStats Render::Stats() { return RenderModule::Current() ? RenderModule::Current()->stats() : RenderStats{}; }
+
+// ---- screen -----------------------------------------------------------------------------------
+namespace {
+int g_vsync = 1;
+int g_targetFps = -1;
+gfx::Device* Dev() { return RenderModule::Current() ? &RenderModule::Current()->device() : nullptr; }
+}  // namespace
+
+int Screen::width() { return App::ScreenWidth(); }
+int Screen::height() { return App::ScreenHeight(); }
+float Screen::dpi() { return App::Dpi(); }
+bool Screen::fullScreen() { return Dev() && Dev()->FullScreen(); }
+void Screen::SetFullScreen(bool on) { SetResolution(width(), height(), on); }
+void Screen::SetResolution(int w, int h, bool fs) {
+    if (gfx::Device* d = Dev()) {
+        d->SetWindowMode(w, h, fs);
+        int sw, sh;
+        d->ScreenSize(sw, sh);
+        App::SetScreen(sw, sh, d->Dpi());
+    }
+}
+Resolution Screen::currentResolution() { return {width(), height(), 60}; }
+std::vector<Resolution> Screen::resolutions() { return Dev() ? Dev()->Modes() : std::vector<Resolution>{currentResolution()}; }
+std::vector<DisplayInfo> Screen::displays() {
+    return Dev() ? Dev()->Displays() : std::vector<DisplayInfo>{DisplayInfo{"none", width(), height(), dpi()}};
+}
+int Screen::currentDisplay() { return Dev() ? Dev()->CurrentDisplay() : 0; }
+void Screen::SetDisplay(int i) {
+    if (gfx::Device* d = Dev()) d->MoveToDisplay(i);
+}
+void Screen::SetVSyncCount(int n) {
+    g_vsync = std::clamp(n, 0, 4);
+    if (gfx::Device* d = Dev()) d->SetVSync(g_vsync);
+}
+int Screen::vSyncCount() { return g_vsync; }
+void Screen::SetTargetFrameRate(int fps) { g_targetFps = fps; }
+int Screen::targetFrameRate() { return g_targetFps; }
+
+// The module: GL in a window, or offscreen when headless.
+QV_ENGINE_MODULE(RenderModule, 400, [](const EngineConfig& c) {
+    RenderOptions o;
+    o.visibleWindow = !c.headless;
+    return std::make_unique<RenderModule>(c, o);
+});
+
+}  // namespace eng

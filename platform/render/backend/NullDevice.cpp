@@ -1,0 +1,110 @@
+// The null backend: draws nothing, records every draw it is handed.
+#include "platform/render/backend/Device.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace eng::gfx {
+
+namespace {
+
+class NullDevice : public Device {
+public:
+    NullDevice(int w, int h) : w_(w), h_(h) { records_.reserve(4096); }
+    bool IsNull() const override { return true; }
+    std::string Name() const override { return "null"; }
+    void ScreenSize(int& w, int& h) override {
+        w = w_;
+        h = h_;
+    }
+    void BeginFrame() override { records_.clear(); }
+
+    void Add(const CameraFrame& f, const char* pass, const char* target, const DrawItem& d) {
+        DrawRecord r;
+        r.camera = f.name;
+        r.pass = pass;
+        r.target = target;
+        if (d.renderer) r.object = d.renderer->object()->name;
+        r.mesh = d.mesh.get();
+        r.material = d.material;
+        records_.push_back(std::move(r));
+    }
+
+    void RenderCamera(const CameraFrame& f) override {
+        for (const DrawItem& d : f.shadowCasters) Add(f, "Shadow", "ShadowMap", d);
+        for (const DrawItem& d : f.opaque) Add(f, f.deferred ? "GBuffer" : "Forward", f.deferred ? "GBuffer" : "Camera", d);
+        if (f.deferred) {
+            // Command lists: follow the targets they set.
+            for (const CommandList* cl : f.beforeLighting) {
+                std::string target = "Camera";
+                for (const CommandList::Command& c : cl->commands()) {
+                    if (c.op == CommandList::Op::SetRenderTargets) {
+                        target.clear();
+                        for (size_t i = 0; i < c.colors.size(); ++i) target += (i ? "+" : "") + c.colors[i].Label();
+                    } else if (c.op == CommandList::Op::DrawMesh) {
+                        DrawRecord r;
+                        r.camera = f.name;
+                        r.pass = "CommandList";
+                        r.target = target;
+                        r.object = cl->name;
+                        r.mesh = c.mesh.get();
+                        r.material = c.material.get();
+                        records_.push_back(std::move(r));
+                    }
+                }
+            }
+        }
+        for (const DrawItem& d : f.transparent) Add(f, "Transparent", "Camera", d);
+        for (const ParticleBatch& b : f.particleBatches) {
+            DrawRecord r;
+            r.camera = f.name;
+            r.pass = "Particles";
+            r.target = "Camera";
+            r.material = b.material;
+            records_.push_back(std::move(r));
+        }
+    }
+    void DrawScreenLines(const CameraFrame& f, const std::vector<LineSegment>&) override {
+        DrawRecord r;
+        r.camera = f.name;
+        r.pass = "ScreenLines";
+        r.target = "Camera";
+        records_.push_back(std::move(r));
+    }
+    void EndFrame() override {}
+    bool ReadScreen(std::vector<Color32>&, int&, int&) override { return false; }
+    bool ReadTexture(const RenderTexture&, std::vector<Color32>&) override { return false; }
+    const std::vector<DrawRecord>* Records() const override { return &records_; }
+
+    void SetWindowMode(int w, int h, bool fs) override {
+        if (w > 0) w_ = w;
+        if (h > 0) h_ = h;
+        fs_ = fs;
+    }
+    bool FullScreen() const override { return fs_; }
+    std::vector<DisplayInfo> Displays() override { return {DisplayInfo{"null", w_, h_, 96}}; }
+    std::vector<Resolution> Modes() override { return {Resolution{w_, h_, 60}}; }
+
+private:
+    int w_, h_;
+    bool fs_ = false;
+    std::vector<DrawRecord> records_;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> CreateNullDevice(int w, int h) { return std::make_unique<NullDevice>(w, h); }
+
+void CameraFrame::Reset() {
+    opaque.clear();
+    transparent.clear();
+    shadowCasters.clear();
+    lights.clear();
+    beforeLighting.clear();
+    effects.clear();
+    particleVerts.clear();
+    particleBatches.clear();
+    shadows = false;
+    lines = nullptr;
+    target.reset();
+}
+
+}  // namespace eng::gfx

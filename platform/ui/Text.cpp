@@ -1,0 +1,112 @@
+#include "platform/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/Texture.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/RectTransform.h"
+
+namespace eng::ui {
+
+QV_COMPONENT(Text);
+
+void Text::Describe(Fields& f) {
+    Graphic::Describe(f);
+    f.Add("text", &Text::text);
+    f.Add("font", &Text::font);
+    f.Add("fontSize", &Text::fontSize);
+    f.Add("alignment", &Text::alignment);
+    f.Add("lineSpacing", &Text::lineSpacing);
+}
+
+Font* Text::fontForRendering() const { return font ? font.get() : Font::Default().get(); }
+
+std::vector<float> Text::LineWidths() const {
+    std::vector<float> widths{0.0f};
+    Font* f = fontForRendering();
+    if (!f || fontSize <= 0) return widths;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = NextCodepoint(text, i);
+        if (cp == '\n') {
+            widths.push_back(0.0f);
+            continue;
+        }
+        if (cp == '\r') continue;
+        if (const Glyph* g = f->GetGlyph(cp, fontSize)) widths.back() += g->advance;
+    }
+    return widths;
+}
+
+float Text::preferredWidth() const {
+    auto w = LineWidths();
+    return *std::max_element(w.begin(), w.end());
+}
+
+float Text::preferredHeight() const {
+    Font* f = fontForRendering();
+    if (!f || fontSize <= 0) return 0;
+    size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+    return float(lines) * f->Metrics(fontSize).lineHeight * lineSpacing;
+}
+
+std::vector<Text::PlacedGlyph> Text::Layout(const Vec4& r) const {
+    std::vector<PlacedGlyph> out;
+    Font* f = fontForRendering();
+    if (!f || fontSize <= 0 || text.empty()) return out;
+    FontMetrics m = f->Metrics(fontSize);
+    float lineH = m.lineHeight * lineSpacing;
+    std::vector<float> widths = LineWidths();
+    float blockH = float(widths.size()) * lineH;
+    int a = int(alignment);
+    int col = a % 3, row = a / 3;  // 0 left / upper, 1 centre / middle, 2 right / lower
+    float top = row == 0 ? r.y + r.w : (row == 1 ? r.y + (r.w + blockH) * 0.5f : r.y + blockH);
+    // The first baseline sits one ascender below the top of the block (a line's extra height
+    // beyond ascender and descender goes below it).
+    float baseline = std::round(top - m.ascender);
+    size_t line = 0;
+    auto lineStart = [&](size_t l) {
+        float w = widths[l];
+        float x = col == 0 ? r.x : (col == 1 ? r.x + (r.z - w) * 0.5f : r.x + r.z - w);
+        return std::round(x);
+    };
+    float pen = lineStart(0);
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = NextCodepoint(text, i);
+        if (cp == '\n') {
+            ++line;
+            baseline = std::round(top - m.ascender - float(line) * lineH);
+            pen = lineStart(line);
+            continue;
+        }
+        if (cp == '\r') continue;
+        const Glyph* g = f->GetGlyph(cp, fontSize);
+        if (!g) continue;
+        if (g->size.x > 0 && g->size.y > 0) {
+            PlacedGlyph p;
+            p.rect = {std::round(pen + g->bearing.x), baseline + g->bearing.y - g->size.y, g->size.x, g->size.y};
+            p.uv = g->uv;
+            out.push_back(p);
+        }
+        pen += g->advance;
+    }
+    return out;
+}
+
+void Text::Populate(UiDrawList& list) const {
+    const RectTransform* rt = rectTransform();
+    Font* f = fontForRendering();
+    if (!rt || !f) return;
+    auto glyphs = Layout(rt->rect());
+    if (glyphs.empty()) return;
+    std::shared_ptr<Texture> atlas = f->atlas();
+    Color32 c = Color32::From(color);
+    auto mat = materialForRendering();
+    for (const PlacedGlyph& g : glyphs) {
+        Vec3 q[4];
+        WorldQuad(g.rect, q);
+        list.AddQuad(q, g.uv, c, atlas, mat);
+    }
+}
+
+}  // namespace eng::ui

@@ -1,0 +1,49 @@
+#pragma once
+// UI texts: UTF-8 text in a font at a pixel size, one line per '\n', aligned inside the element's
+// rectangle by alignment. Text that does not fit runs over the rectangle (it is not wrapped or
+// cut). Preferred width is the widest line's advance; preferred height the number of lines times
+// the line height (lineSpacing x the font's line height).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Graphic.h"
+
+namespace eng::ui {
+
+class Font;
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+QV_ENUM_NAMES(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+              "LowerLeft", "LowerCenter", "LowerRight")
+
+class Text : public Graphic {
+public:
+    std::string text;
+    std::shared_ptr<Font> font;  // null: the default font
+    int fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    float lineSpacing = 1;
+
+    static void Describe(Fields& f);
+
+    Font* fontForRendering() const;
+    float preferredWidth() const;
+    float preferredHeight() const;
+
+    // One glyph placed in the element's local space.
+    struct PlacedGlyph {
+        Vec4 rect;  // x, y, width, height
+        Vec4 uv;
+    };
+    // The glyphs as they are drawn inside the given local rectangle.
+    std::vector<PlacedGlyph> Layout(const Vec4& localRect) const;
+
+    void Populate(UiDrawList& list) const override;
+
+private:
+    // Advance widths of the lines.
+    std::vector<float> LineWidths() const;
+};
+
+}  // namespace eng::ui

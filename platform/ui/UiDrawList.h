@@ -1,0 +1,53 @@
+#pragma once
+// What UI graphics turn into: textured, coloured quads in world space (which is screen or camera-
+// target pixels on screen-space canvases), batched by texture and material in drawing order.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace eng {
+class Texture;
+class Material;
+}  // namespace eng
+
+namespace eng::ui {
+
+class Graphic;
+
+struct UiVertex {
+    Vec3 pos;
+    Vec2 uv;
+    Color32 color;
+};
+
+// A run of triangles sharing texture and material. A null texture draws plain white (the vertex
+// colour alone); a null material is the default UI material.
+struct UiDrawCmd {
+    std::shared_ptr<Texture> texture;
+    std::shared_ptr<Material> material;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+};
+
+class UiDrawList {
+public:
+    std::vector<UiVertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<UiDrawCmd> cmds;
+    // Quads added, one per graphic or glyph.
+    int quadCount = 0;
+
+    void Clear();
+    bool Empty() const { return indices.empty(); }
+    // Corners in the order bottom-left, top-left, top-right, bottom-right (world space); uv
+    // is x, y, width, height in the texture (v up).
+    void AddQuad(const Vec3 corners[4], const Vec4& uv, Color32 color, const std::shared_ptr<Texture>& texture,
+                 const std::shared_ptr<Material>& material);
+    // Triangles given by their own vertices and indices into them.
+    void AddTriangles(const std::vector<UiVertex>& verts, const std::vector<uint32_t>& tris,
+                      const std::shared_ptr<Texture>& texture, const std::shared_ptr<Material>& material);
+};
+
+}  // namespace eng::ui

@@ -1,0 +1,3 @@
+#include "players/RQ_FlyCamera.h"
+
+QV_COMPONENT(RQ_FlyCamera);

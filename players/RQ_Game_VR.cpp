@@ -1,0 +1,1 @@
+#include "players/RQ_Game_VR.h"

@@ -1,0 +1,133 @@
+// The front end over the null backend: culling, masks, hooks and what is handed on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/render/Debug.h"
+#include "platform/render/Particles.h"
+#include "platform/render/RenderTestSupport.h"
+
+using namespace eng;
+using test::RenderWorld;
+
+namespace {
+
+int CountFor(const std::string& object, const std::string& camera = {}) {
+    const auto& r = Render::Records();
+    return int(std::count_if(r.begin(), r.end(), [&](const DrawRecord& d) {
+        return d.object == object && (camera.empty() || d.camera == camera);
+    }));
+}
+
+TEST(RenderNull, CullingMaskAndFrustumDecideWhatIsDrawn) {
+    RenderWorld rw(RenderBackend::Null);
+    Camera* cam = rw.AddCamera("Cam", {0, 0, -10}, {0, 0, 0});
+    MeshRenderer* a = rw.AddMesh("OnDefault", MeshGen::Box({1, 1, 1}), nullptr);
+    MeshRenderer* b = rw.AddMesh("OnLayer9", MeshGen::Box({1, 1, 1}), nullptr, {2, 0, 0});
+    b->object()->SetLayer(9);
+    rw.AddMesh("Behind", MeshGen::Box({1, 1, 1}), nullptr, {0, 0, -20});
+    rw.Step();
+    EXPECT_EQ(CountFor("OnDefault"), 1);
+    EXPECT_EQ(CountFor("OnLayer9"), 1);
+    EXPECT_EQ(CountFor("Behind"), 0);
+    EXPECT_EQ(Render::Stats().culled, 1);
+    EXPECT_TRUE(a->isVisible());
+
+    cam->cullingMask = ~(1 << 9);
+    rw.Step();
+    EXPECT_EQ(CountFor("OnDefault"), 1);
+    EXPECT_EQ(CountFor("OnLayer9"), 0);
+    // Disabled renderers and inactive objects are not drawn either.
+    a->SetEnabled(false);
+    b->object()->SetLayer(0);
+    b->object()->SetActive(false);
+    rw.Step();
+    EXPECT_EQ(CountFor("OnDefault"), 0);
+    EXPECT_EQ(CountFor("OnLayer9"), 0);
+}
+
+TEST(RenderNull, CamerasRenderInDepthOrderAndSeeTheirHooks) {
+    RenderWorld rw(RenderBackend::Null);
+    Camera* second = rw.AddCamera("Second", {0, 0, -10}, {0, 0, 0});
+    second->depth = 5;
+    Camera* first = rw.AddCamera("First", {0, 0, -10}, {0, 0, 0});
+    first->depth = -1;
+    rw.AddMesh("Box", MeshGen::Box({1, 1, 1}), nullptr);
+
+    struct Watch : Component {
+        std::vector<std::string>* seen = nullptr;
+        void OnWillRenderObject() override { seen->push_back("will:" + Camera::current()->object()->name); }
+    };
+    struct After : Component {
+        std::vector<std::string>* seen = nullptr;
+        void OnPostRender() override {
+            seen->push_back("post:" + object()->name);
+            ScreenLines::Line({0, 0}, {10, 10}, Color::Red());
+        }
+    };
+    std::vector<std::string> seen;
+    rw.world().Find("Box")->AddComponent<Watch>()->seen = &seen;
+    first->object()->AddComponent<After>()->seen = &seen;
+    rw.Step();
+    std::vector<std::string> want{"will:First", "post:First", "will:Second"};
+    EXPECT_EQ(seen, want);
+    const auto& r = Render::Records();
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r.front().camera, "First");
+    EXPECT_EQ(r.back().camera, "Second");
+    EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const DrawRecord& d) { return d.pass == "ScreenLines"; }), 1);
+}
+
+TEST(RenderNull, MaterialsPerSubMeshShadowModesAndPaths) {
+    RenderWorld rw(RenderBackend::Null);
+    Camera* cam = rw.AddCamera("Cam", {0, 5, -10}, {0, 0, 0});
+    cam->renderingPath = RenderingPath::Deferred;
+    auto mesh = MeshGen::Box({1, 1, 1});
+    mesh->SetTriangles(mesh->Triangles(0), 1);  // a second sub-mesh
+    auto opaque = RenderWorld::Flat("Standard", Color::White());
+    auto glass = RenderWorld::Flat("Glass", Color(1, 1, 1, 0.5f));
+    MeshRenderer* r = rw.AddMesh("Two", mesh, opaque);
+    r->sharedMaterials.push_back(glass);
+    MeshRenderer* caster = rw.AddMesh("CasterOnly", MeshGen::Box({1, 1, 1}), opaque, {2, 0, 0});
+    caster->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+    Light* sun = rw.world().CreateObject("Sun")->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->shadows = LightShadows::Hard;
+    sun->transform()->SetEulerAngles({50, 0, 0});
+    rw.Step();
+    const auto& rec = Render::Records();
+    auto has = [&](const char* obj, const char* pass, const void* mat) {
+        return std::any_of(rec.begin(), rec.end(), [&](const DrawRecord& d) {
+            return d.object == obj && d.pass == pass && (!mat || d.material == mat);
+        });
+    };
+    EXPECT_TRUE(has("Two", "GBuffer", opaque.get()));
+    EXPECT_TRUE(has("Two", "Transparent", glass.get()));
+    EXPECT_TRUE(has("Two", "Shadow", nullptr));
+    EXPECT_TRUE(has("CasterOnly", "Shadow", nullptr));
+    EXPECT_FALSE(has("CasterOnly", "GBuffer", nullptr));
+}
+
+TEST(RenderNull, InstanceMaterialsAreCopiesSharedOnesAreNot) {
+    RenderWorld rw(RenderBackend::Null);
+    auto shared = RenderWorld::Flat("Standard", Color::White());
+    MeshRenderer* a = rw.AddMesh("A", MeshGen::Box({1, 1, 1}), shared);
+    MeshRenderer* b = rw.AddMesh("B", MeshGen::Box({1, 1, 1}), shared);
+    a->material()->SetColor("_Main", Color::Red());
+    a->material()->SetFloat("_Mettalic", 0.9f);
+    EXPECT_EQ(shared->GetColor("_Main"), Color::White());
+    EXPECT_EQ(b->sharedMaterial(), shared);
+    EXPECT_NE(a->sharedMaterial(), shared);
+    EXPECT_EQ(a->material()->GetColor("_Main"), Color::Red());
+    EXPECT_EQ(a->material(), a->material());  // one copy, made once
+}
+
+TEST(RenderNull, ScreenshotOnTheNullRendererIsRefusedWithAWarning) {
+    RenderWorld rw(RenderBackend::Null);
+    LogCapture log;
+    Render::RequestScreenshot(::testing::TempDir() + "/never.png", 1);
+    rw.Step();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "the null renderer draws nothing"));
+}
+
+}  // namespace

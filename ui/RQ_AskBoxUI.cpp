@@ -1,0 +1,3 @@
+#include "ui/RQ_AskBoxUI.h"
+
+QV_COMPONENT(RQ_AskBoxUI);

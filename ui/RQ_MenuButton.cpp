@@ -1,0 +1,3 @@
+#include "ui/RQ_MenuButton.h"
+
+QV_COMPONENT(RQ_MenuButton);

@@ -1,0 +1,3 @@
+#include "ui/RQ_MenuSettingText.h"
+
+QV_COMPONENT(RQ_MenuSettingText);

@@ -1,0 +1,3 @@
+#include "vehicles/RQ_CarBron.h"
+
+QV_COMPONENT(RQ_CarBron);

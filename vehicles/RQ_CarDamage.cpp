@@ -1,0 +1,3 @@
+#include "vehicles/RQ_CarDamage.h"
+
+QV_COMPONENT(RQ_CarDamage);

@@ -1,0 +1,3 @@
+#include "vehicles/RQ_CarDoor.h"
+
+QV_COMPONENT(RQ_CarDoor);

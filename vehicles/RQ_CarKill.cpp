@@ -1,0 +1,3 @@
+#include "vehicles/RQ_CarKill.h"
+
+QV_COMPONENT(RQ_CarKill);

@@ -1,0 +1,3 @@
+#include "vehicles/RQ_CarLights.h"
+
+QV_COMPONENT(RQ_CarLights);

@@ -1,0 +1,3 @@
+#include "vehicles/RQ_CarRespaum.h"
+
+QV_COMPONENT(RQ_CarRespaum);

@@ -1,0 +1,3 @@
+#include "vehicles/RQ_CarWindow.h"
+
+QV_COMPONENT(RQ_CarWindow);

@@ -1,0 +1,3 @@
+#include "vehicles/RQ_FixIt.h"
+
+QV_COMPONENT(RQ_FixIt);

@@ -1,0 +1,3 @@
+#include "vehicles/RQ_ParamWheel.h"
+
+QV_COMPONENT(RQ_ParamWheel);
