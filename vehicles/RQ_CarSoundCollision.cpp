@@ -14,6 +14,8 @@ void RQ_CarSoundCollision::OnCreate() {
 }
 
 void RQ_CarSoundCollision::OnEnable() {
+    // Voices of a world that is gone read null: they leave the list here.
+    std::erase_if(arr, [](const eng::Ref<RQ_CarSoundCollision>& r) { return !r; });
     for (const auto& r : arr)
         if (r.get() == this) return;
     arr.push_back(this);

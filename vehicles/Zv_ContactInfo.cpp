@@ -12,6 +12,8 @@ void Zv_ContactInfo::SetPhMat(const eng::PhysicMaterial* value) {
     _phMatData = value ? RQ_PhysicMaterialData::Get(value) : nullptr;
 }
 
+RQ_PhysicMaterialData* Zv_ContactInfo::phMatData() const { return _phMatData.get(); }
+
 void Zv_ContactInfo::SetPhMatData(RQ_PhysicMaterialData*) {
     throw std::logic_error("Dont set phMatData directly");
 }

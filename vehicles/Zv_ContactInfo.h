@@ -16,13 +16,13 @@ class RQ_PhysicMaterialData;
 struct Zv_ContactInfo {
     eng::Ref<eng::SceneObject> gameObject;           // the object touched; none when not in contact
     const eng::PhysicMaterial* _curPhMat = nullptr;  // material of the current contact
-    RQ_PhysicMaterialData* _phMatData = nullptr;     // its surface data, or none
+    eng::Ref<RQ_PhysicMaterialData> _phMatData;      // its surface data, or none
     eng::Plane plane;                                // kept for the owner
 
     // Write property: a different material is stored and its surface data looked up.
     void SetPhMat(const eng::PhysicMaterial* value);
     const eng::PhysicMaterial* phMat() const { return _curPhMat; }
-    RQ_PhysicMaterialData* phMatData() const { return _phMatData; }
+    RQ_PhysicMaterialData* phMatData() const;
     // Surface data follows the material; setting it directly is a programming error.
     [[noreturn]] void SetPhMatData(RQ_PhysicMaterialData* value);
 

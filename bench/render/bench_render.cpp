@@ -64,4 +64,7 @@ void BM_CullSubmit1000_Gl(benchmark::State& s) { CullAndSubmit(s, RenderBackend:
 }  // namespace
 
 BENCHMARK(BM_CullSubmit1000_Null)->Unit(benchmark::kMillisecond);
+// The CPU column of the first is the submitting thread's own time (the fair measure of our cost);
+// the second adds the driver's worker threads (llvmpipe rasterises on a pool of its own).
+BENCHMARK(BM_CullSubmit1000_Gl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CullSubmit1000_Gl)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -8,6 +8,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,28 @@ using namespace eng;
 using Clock = std::chrono::steady_clock;
 
 const Vec3 kMounts[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
+
+// Bullet's own vehicle ray (btDefaultVehicleRaycaster: the closest hit of a world ray test), except
+// that it also takes a static collision object as ground. The default one accepts only rigid
+// bodies, and the physics layer adds static colliders (the ground) as plain collision objects, so
+// with it Bullet's wheels never touch this ground and its cars fall through the world.
+// btRaycastVehicle drives on any accepted hit as on a fixed body.
+struct GroundRaycaster final : btVehicleRaycaster {
+    btDynamicsWorld* world;
+    explicit GroundRaycaster(btDynamicsWorld* w) : world(w) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        world->rayTest(from, to, cb);
+        if (!cb.hasHit() || !cb.m_collisionObject->hasContactResponse()) return nullptr;
+        const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
+        if (body == nullptr && !cb.m_collisionObject->isStaticObject()) return nullptr;
+        result.m_hitPointInWorld = cb.m_hitPointWorld;
+        result.m_hitNormalInWorld = cb.m_hitNormalWorld;
+        result.m_hitNormalInWorld.normalize();
+        result.m_distFraction = cb.m_closestHitFraction;
+        return const_cast<btCollisionObject*>(cb.m_collisionObject);
+    }
+};
 
 struct BulletCar {
     std::unique_ptr<btBoxShape> shape;
@@ -115,7 +138,7 @@ struct Scene {
             btRigidBody::btRigidBodyConstructionInfo(1200, b.motion.get(), b.shape.get(), inertia));
         b.chassis->setActivationState(DISABLE_DEACTIVATION);
         dyn->addRigidBody(b.chassis.get());
-        b.raycaster = std::make_unique<btDefaultVehicleRaycaster>(dyn);
+        b.raycaster = std::make_unique<GroundRaycaster>(dyn);
         b.vehicle = std::make_unique<btRaycastVehicle>(tuning, b.chassis.get(), b.raycaster.get());
         b.vehicle->setCoordinateSystem(0, 1, 2);
         for (int k = 0; k < 4; ++k) {
@@ -136,6 +159,14 @@ struct Scene {
 
     // One physics step of everything: returns the time spent in our cars and in Bullet's.
     void Step(float dt, double* ours = nullptr, double* theirs = nullptr) {
+        // Bullet's driver (not timed): the drive is held back above 36 km/h, near the speed our
+        // cars settle at on their throttle, so both kinds keep circling on the ground however long
+        // the run.
+        for (BulletCar& b : bullet) {
+            const float force = b.vehicle->getCurrentSpeedKmHour() < 36.0f ? 800.0f : 0.0f;
+            b.vehicle->applyEngineForce(force, 2);
+            b.vehicle->applyEngineForce(force, 3);
+        }
         auto t0 = Clock::now();
         for (RQ_CarPh* c : cars) c->ManualFixedUpdate();
         auto t1 = Clock::now();
@@ -147,6 +178,8 @@ struct Scene {
     }
 
     ~Scene() {
+        for (RQ_CarPh* c : cars) { auto p = c->body->position(); fprintf(stderr, "ours %f %f %f contacts %d speed %f\n", p.x,p.y,p.z, c->num_wheel_contacts, c->speed); }
+        for (BulletCar& b : bullet) { auto p = b.chassis->getWorldTransform().getOrigin(); int nc=0; for (int k=0;k<4;++k) nc += b.vehicle->getWheelInfo(k).m_raycastInfo.m_isInContact; fprintf(stderr, "bullet %f %f %f contacts %d speed %f ground=%p chassis=%p\n", p.x(),p.y(),p.z(), nc, b.vehicle->getCurrentSpeedKmHour(), b.vehicle->getWheelInfo(0).m_raycastInfo.m_groundObject, (void*)b.chassis.get()); }
         btDiscreteDynamicsWorld* dyn = physics->backend().dynamics();
         for (BulletCar& b : bullet) dyn->removeRigidBody(b.chassis.get());
         bullet.clear();

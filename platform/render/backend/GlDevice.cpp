@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -26,6 +27,10 @@ namespace eng::gfx {
 namespace {
 
 constexpr int kShadowSize = 2048;
+// Texture unit of the instance records (0-7 are taken, see Build).
+constexpr int kInstanceUnit = 8;
+// Floats per instance record: model matrix, normal matrix (3 x vec4, receive-shadows in the first w).
+constexpr size_t kInstanceFloats = 28;
 
 struct Vertex {
     float pos[3];
@@ -65,6 +70,7 @@ struct Prog {
     GLint sky, horizon, ground, invViewProj, skyMode, hasTex;
     GLint src, depth, aux, texel, p, samples, invProj;
     GLint gb[4];
+    GLint base, instances;
     uint64_t stamp = 0;  // camera pass whose frame uniforms it holds
 };
 
@@ -183,6 +189,18 @@ public:
         glGenFramebuffers(1, &scratchRead_);
         glGenFramebuffers(1, &scratchDraw_);
         glGenFramebuffers(1, &cmdFbo_);
+        glGenBuffers(1, &instBuf_);
+        glBindBuffer(GL_TEXTURE_BUFFER, instBuf_);
+        glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(kInstanceFloats * sizeof(float)), nullptr, GL_STREAM_DRAW);
+        glGenTextures(1, &instTex_);
+        glActiveTexture(GL_TEXTURE0 + kInstanceUnit);
+        glBindTexture(GL_TEXTURE_BUFFER, instTex_);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, instBuf_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindBuffer(GL_TEXTURE_BUFFER, 0);
+        GLint maxTexels = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
+        maxRecords_ = std::max<size_t>(size_t(std::max(maxTexels, 0)) / (kInstanceFloats / 4), 1);
         // One white pixel stands in for a missing texture.
         glGenTextures(1, &white_);
         glBindTexture(GL_TEXTURE_2D, white_);
@@ -342,6 +360,13 @@ public:
 private:
     // Program variants.
     enum class Mode { Forward, GBuffer, Shadow };
+    // Which of a list's items a pass draws (by their shader being lit or not).
+    enum class Pick { All, Lit, Unlit };
+    // A run of the sorted items drawn with one instanced call, from record `base` on.
+    struct Batch {
+        uint32_t first = 0, count = 0;
+        GLint base = 0;
+    };
     Prog& SurfaceProgram(ShaderKind kind, Mode mode);
     Prog& Program(const std::string& key, const char* vs, const std::string& fs);
     Prog* Build(const std::string& vs, const std::string& fs, std::string* err);
@@ -358,7 +383,10 @@ private:
     void SetFrameUniforms(Prog& p, const CameraFrame& f, const Mat4& viewProj);
     void SetMaterial(Prog& p, const Material& m, ShaderKind kind);
     void Draw(Prog& p, const DrawItem& d);
-    void DrawSurfaces(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode);
+    void DrawSurfaces(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode, Pick pick = Pick::All);
+    void DrawBatched(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode, Pick pick);
+    void DrawBatches(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode, Prog*& lastProg,
+                     const Material*& lastMat);
     void DrawSky(const CameraFrame& f);
     void DrawParticles(const CameraFrame& f);
     void DrawLines(const std::vector<LineSegment>& lines, const Mat4& viewProj);
@@ -388,6 +416,13 @@ private:
     bool shadowReady_ = false;
     const Mesh* lastMesh_ = nullptr;  // bound now (reset whenever another VAO is bound)
     GMesh* lastMeshG_ = nullptr;
+    Prog* surfaceProgs_[16][3] = {};
+    // Instance records of the batched passes: a buffer texture refilled per pass.
+    GLuint instBuf_ = 0, instTex_ = 0;
+    size_t maxRecords_ = 0;
+    std::vector<float> inst_;
+    std::vector<uint32_t> order_;
+    std::vector<Batch> batches_;
 };
 
 // ---- programs ---------------------------------------------------------------------------------
@@ -455,7 +490,10 @@ Prog* GlDevice::Build(const std::string& vs, const std::string& fs, std::string*
     p.samples = L("uSamples");
     p.invProj = L("uInvProj");
     for (int i = 0; i < 4; ++i) p.gb[i] = L(("uGB" + std::to_string(i)).c_str());
-    // Fixed texture units: 0 main/source, 1 shadow map, 2 depth, 3 auxiliary, 4-7 G-buffer.
+    p.base = L("uBase");
+    p.instances = L("uInstances");
+    // Fixed texture units: 0 main/source, 1 shadow map, 2 depth, 3 auxiliary, 4-7 G-buffer,
+    // 8 instance records.
     glUseProgram(id);
     if (p.mainTex >= 0) glUniform1i(p.mainTex, 0);
     if (p.src >= 0) glUniform1i(p.src, 0);
@@ -464,6 +502,8 @@ Prog* GlDevice::Build(const std::string& vs, const std::string& fs, std::string*
     if (p.aux >= 0) glUniform1i(p.aux, 3);
     for (int i = 0; i < 4; ++i)
         if (p.gb[i] >= 0) glUniform1i(p.gb[i], 4 + i);
+    if (p.instances >= 0) glUniform1i(p.instances, kInstanceUnit);
+    if (p.base >= 0) glUniform1i(p.base, -1);
     return &p;
 }
 
@@ -482,11 +522,14 @@ Prog& GlDevice::Program(const std::string& key, const char* vs, const std::strin
 }
 
 Prog& GlDevice::SurfaceProgram(ShaderKind kind, Mode mode) {
+    // Asked for per draw: the built ones are kept by kind and mode (map entries never move).
+    Prog*& known = surfaceProgs_[size_t(kind)][size_t(mode)];
+    if (known) return *known;
     std::string defs;
     std::string key = "surf" + std::to_string(int(kind)) + "/" + std::to_string(int(mode));
     auto it = progs_.find(key);
-    if (it != progs_.end()) return it->second;
-    if (mode == Mode::Shadow) return Program(key, glsl::kMeshVS, glsl::kShadowFS);
+    if (it != progs_.end()) return *(known = &it->second);
+    if (mode == Mode::Shadow) return *(known = &Program(key, glsl::kMeshVS, glsl::kShadowFS));
     switch (kind) {
     case ShaderKind::Standard:
     case ShaderKind::Glass:
@@ -500,7 +543,7 @@ Prog& GlDevice::SurfaceProgram(ShaderKind kind, Mode mode) {
     case ShaderKind::OverlayBoth: defs = "#define OVERLAY_BOTH\n"; break;
     }
     if (mode == Mode::GBuffer) defs += "#define MODE_GBUFFER\n";
-    return Program(key, glsl::kMeshVS, defs + glsl::kLighting + glsl::kSurfaceFS);
+    return *(known = &Program(key, glsl::kMeshVS, defs + glsl::kLighting + glsl::kSurfaceFS));
 }
 
 bool GlDevice::Warm(std::string* err) {
@@ -842,6 +885,8 @@ void GlDevice::Shutdown() {
         glDeleteFramebuffers(1, &scratchRead_);
         glDeleteFramebuffers(1, &scratchDraw_);
         glDeleteFramebuffers(1, &cmdFbo_);
+        glDeleteTextures(1, &instTex_);
+        glDeleteBuffers(1, &instBuf_);
         glDeleteBuffers(1, &dynVbo_);
         glDeleteVertexArrays(1, &dynVao_);
         glDeleteVertexArrays(1, &emptyVao_);
@@ -923,14 +968,16 @@ void GlDevice::Draw(Prog& p, const DrawItem& d) {
         glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, nm);
     }
     if (p.receive >= 0) glUniform1f(p.receive, d.receiveShadows ? 1.0f : 0.0f);
+    if (p.base >= 0) glUniform1i(p.base, -1);
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)offset);
 }
 
-void GlDevice::DrawSurfaces(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode) {
+void GlDevice::DrawSurfaces(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode, Pick pick) {
     const Material* lastMat = nullptr;
     uint32_t lastVersion = 0;
     Prog* lastProg = nullptr;
     for (const DrawItem& d : items) {
+        if (pick != Pick::All && d.material->shader()->lit != (pick == Pick::Lit)) continue;
         ShaderKind kind = d.material->shader()->kind;
         Mode m = mode;
         // Unlit, UI and overlay shaders never fill the G-buffer: they draw after lighting.
@@ -949,6 +996,121 @@ void GlDevice::DrawSurfaces(const CameraFrame& f, const std::vector<DrawItem>& i
         }
         Draw(p, d);
     }
+}
+
+// Opaque and shadow passes: items that share mesh, sub-mesh and material (the shader alone in
+// the shadow pass, which reads no material) become one instanced draw, each object's matrices
+// and receive-shadows flag coming from its instance record. The material runs keep their order;
+// within one the draws are grouped by mesh.
+void GlDevice::DrawBatched(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode, Pick pick) {
+    order_.clear();
+    for (uint32_t i = 0; i < uint32_t(items.size()); ++i) {
+        const DrawItem& d = items[i];
+        if (pick != Pick::All && d.material->shader()->lit != (pick == Pick::Lit)) continue;
+        order_.push_back(i);
+    }
+    if (order_.empty()) return;
+    auto byMesh = [&](uint32_t a, uint32_t b) {
+        const DrawItem &x = items[a], &y = items[b];
+        if (x.mesh.get() != y.mesh.get()) return std::less<const Mesh*>()(x.mesh.get(), y.mesh.get());
+        if (x.subMesh != y.subMesh) return x.subMesh < y.subMesh;
+        return a < b;
+    };
+    if (mode == Mode::Shadow) {
+        // Depth only: the order is free.
+        std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+            ShaderKind ka = items[a].material->shader()->kind, kb = items[b].material->shader()->kind;
+            if (ka != kb) return ka < kb;
+            return byMesh(a, b);
+        });
+    } else {
+        for (size_t j = 0; j < order_.size();) {
+            size_t k = j + 1;
+            while (k < order_.size() && items[order_[k]].material == items[order_[j]].material) ++k;
+            if (k - j > 1) std::sort(order_.begin() + long(j), order_.begin() + long(k), byMesh);
+            j = k;
+        }
+    }
+    auto sameBatch = [&](const DrawItem& a, const DrawItem& b) {
+        if (a.mesh.get() != b.mesh.get() || a.subMesh != b.subMesh) return false;
+        return mode == Mode::Shadow ? a.material->shader()->kind == b.material->shader()->kind : a.material == b.material;
+    };
+
+    glActiveTexture(GL_TEXTURE0 + kInstanceUnit);
+    glBindTexture(GL_TEXTURE_BUFFER, instTex_);
+    glActiveTexture(GL_TEXTURE0);
+    Prog* lastProg = nullptr;
+    const Material* lastMat = nullptr;
+    inst_.clear();
+    batches_.clear();
+    size_t records = 0;
+    for (size_t j = 0; j < order_.size();) {
+        const DrawItem& head = items[order_[j]];
+        size_t k = j + 1;
+        while (k < order_.size() && sameBatch(head, items[order_[k]])) ++k;
+        bool open = false;
+        for (size_t q = j; q < k; ++q) {
+            if (records == maxRecords_) {  // the buffer texture is full: draw what it holds
+                DrawBatches(f, items, mode, lastProg, lastMat);
+                records = 0;
+                open = false;
+            }
+            if (!open) {
+                batches_.push_back({uint32_t(q), 0, GLint(records)});
+                open = true;
+            }
+            const DrawItem& d = items[order_[q]];
+            inst_.resize(inst_.size() + kInstanceFloats);
+            float* r = inst_.data() + records * kInstanceFloats;
+            std::memcpy(r, d.model.m, 16 * sizeof(float));
+            float nm[9] = {};
+            if (mode != Mode::Shadow) Mat3NormalOf(d.model, nm);
+            r[16] = nm[0], r[17] = nm[1], r[18] = nm[2], r[19] = d.receiveShadows ? 1.0f : 0.0f;
+            r[20] = nm[3], r[21] = nm[4], r[22] = nm[5], r[23] = 0;
+            r[24] = nm[6], r[25] = nm[7], r[26] = nm[8], r[27] = 0;
+            ++records;
+            ++batches_.back().count;
+        }
+        j = k;
+    }
+    DrawBatches(f, items, mode, lastProg, lastMat);
+}
+
+void GlDevice::DrawBatches(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode, Prog*& lastProg,
+                           const Material*& lastMat) {
+    if (!batches_.empty()) {
+        // A fresh store each time (no waiting on draws that still read the last one).
+        glBindBuffer(GL_TEXTURE_BUFFER, instBuf_);
+        glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(inst_.size() * sizeof(float)), inst_.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    }
+    for (const Batch& b : batches_) {
+        const DrawItem& d = items[order_[b.first]];
+        ShaderKind kind = d.material->shader()->kind;
+        Prog& p = SurfaceProgram(kind, mode);
+        if (!p.id || p.base < 0) continue;
+        if (&p != lastProg) {
+            glUseProgram(p.id);
+            SetFrameUniforms(p, f, mode == Mode::Shadow ? f.shadowViewProj : f.viewProj);
+            lastProg = &p;
+            lastMat = nullptr;
+        }
+        if (mode != Mode::Shadow && d.material != lastMat) {
+            SetMaterial(p, *d.material, kind);
+            lastMat = d.material;
+        }
+        GMesh* g = MeshOf(d.mesh);
+        if (size_t(d.subMesh) >= g->subs.size()) continue;
+        auto [offset, count] = g->subs[size_t(d.subMesh)];
+        if (count == 0) continue;
+        glUniform1i(p.base, b.base);
+        static int exp = std::getenv("QV_EXP") ? std::atoi(std::getenv("QV_EXP")) : 0;  // TEMPEXP
+        if (exp == 1) continue;  // TEMPEXP
+        if (exp == 2) count = 6;  // TEMPEXP
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)offset, exp == 3 ? 1 : GLsizei(b.count));
+    }
+    inst_.clear();
+    batches_.clear();
 }
 
 void GlDevice::Fullscreen(Prog& p) {
@@ -1278,7 +1440,7 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
-        DrawSurfaces(f, f.shadowCasters, Mode::Shadow);
+        DrawBatched(f, f.shadowCasters, Mode::Shadow, Pick::All);
         glDisable(GL_POLYGON_OFFSET_FILL);
         shadowReady_ = true;
         ++pass_;  // frame uniforms again with the camera's matrices
@@ -1315,11 +1477,7 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
         glClearDepth(1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         // Lit opaque surfaces fill the G-buffer; the others draw forward after lighting.
-        static std::vector<DrawItem> lit, other;
-        lit.clear();
-        other.clear();
-        for (const DrawItem& d : f.opaque) (d.material->shader()->lit ? lit : other).push_back(d);
-        DrawSurfaces(f, lit, Mode::GBuffer);
+        DrawBatched(f, f.opaque, Mode::GBuffer, Pick::Lit);
         RunCommandLists(f, b);
         clearColour();
         // Lighting into the colour buffer (colour only: the depth is read as a texture).
@@ -1344,7 +1502,7 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
         glDepthMask(GL_TRUE);
         glBindFramebuffer(GL_FRAMEBUFFER, b.fboCD[b.cur]);
         glViewport(0, 0, pw, ph);
-        DrawSurfaces(f, other, Mode::Forward);
+        DrawBatched(f, f.opaque, Mode::Forward, Pick::Unlit);
     } else {
         clearColour();
         glBindFramebuffer(GL_FRAMEBUFFER, b.fboCD[b.cur]);
@@ -1352,7 +1510,7 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
         glDepthMask(GL_TRUE);
         glClearDepth(1);
         glClear(GL_DEPTH_BUFFER_BIT);
-        DrawSurfaces(f, f.opaque, Mode::Forward);
+        DrawBatched(f, f.opaque, Mode::Forward, Pick::All);
     }
 
     // Transparent surfaces, particles and lines over the opaque picture.

@@ -8,18 +8,39 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aTangent;
 layout(location = 3) in vec2 aUV;
 layout(location = 4) in vec4 aColor;
+// One object from the uniforms (uBase < 0), or a batch of objects whose records start at
+// record uBase of uInstances: seven texels each, the model matrix's columns, then the normal
+// matrix's columns with receive-shadows in the first one's w.
+uniform int uBase;
+uniform samplerBuffer uInstances;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+uniform float uReceive;
 uniform vec4 uMainST;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
+flat out float vReceive;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    mat4 model;
+    mat3 normalMat;
+    if (uBase >= 0) {
+        int i = (uBase + gl_InstanceID) * 7;
+        model = mat4(texelFetch(uInstances, i), texelFetch(uInstances, i + 1), texelFetch(uInstances, i + 2),
+                     texelFetch(uInstances, i + 3));
+        vec4 n0 = texelFetch(uInstances, i + 4);
+        normalMat = mat3(n0.xyz, texelFetch(uInstances, i + 5).xyz, texelFetch(uInstances, i + 6).xyz);
+        vReceive = n0.w;
+    } else {
+        model = uModel;
+        normalMat = uNormalMat;
+        vReceive = uReceive;
+    }
+    vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = normalMat * aNormal;
     vUV = aUV * uMainST.xy + uMainST.zw;
     vColor = aColor;
     gl_Position = uViewProj * w;
@@ -123,7 +144,7 @@ uniform float uGloss;
 uniform vec3 uEmission;
 uniform vec4 uScratch;
 uniform vec4 uBurn;
-uniform float uReceive;
+flat in float vReceive;
 #if defined(MODE_GBUFFER) || defined(OVERLAY_BOTH)
 layout(location = 0) out vec4 o0;
 layout(location = 1) out vec4 o1;
@@ -164,11 +185,11 @@ void main() {
     vec3 v = normalize(uCamPos - vWorld);
     o0 = vec4(diffuse, 1.0);
     o1 = vec4(specColor, gloss);
-    o2 = vec4(n * 0.5 + 0.5, uReceive);
+    o2 = vec4(n * 0.5 + 0.5, vReceive);
     o3 = vec4(emission, 1.0);
 #else
 #ifdef LIT
-    float shadow = uReceive > 0.5 ? ShadowAt(vWorld, n) : 1.0;
+    float shadow = vReceive > 0.5 ? ShadowAt(vWorld, n) : 1.0;
     vec3 c = Shade(diffuse, specColor, gloss, n, vWorld, shadow) + emission;
 #else
     vec3 c = base.rgb + emission;
