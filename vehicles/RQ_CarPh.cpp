@@ -184,6 +184,16 @@ void RQ_CarPh::CacheStepPose() {
     }
 }
 
+eng::Quat RQ_CarPh::SteerYaw() const {
+    const float a = -(val_ang + val_ang_vsc);
+    // The same angle gives the same rotation: reuse the last one (bitwise equal; NaN never matches).
+    if (!(a == steer_yaw_angle_) || std::signbit(a) != std::signbit(steer_yaw_angle_)) {
+        steer_yaw_ = eng::Quat::AngleAxis(a, Vec3::Up());
+        steer_yaw_angle_ = a;
+    }
+    return steer_yaw_;
+}
+
 void RQ_CarPh::DrawDebug() {
     for (auto& w : wheels)
         if (RQ_CarPhWheel* p = w.get()) p->DrawDebug2();

@@ -96,6 +96,10 @@ public:
     // Reads the pose for a wheel pass run outside the step (tests, tools).
     void CacheStepPose();
 
+    // The steering yaw of the steered wheels' frame for the current steering angle
+    // (AngleAxis(-(val_ang + val_ang_vsc), up)), worked out once for all wheels of a pass.
+    eng::Quat SteerYaw() const;
+
     // True once Init bound an engine; an unbound car does nothing in its step.
     bool IsBound() const { return bound_; }
 
@@ -109,4 +113,6 @@ private:
     bool bound_ = false;
     eng::Vec3 step_pos_;
     eng::Quat step_rot_;
+    mutable float steer_yaw_angle_ = 0;
+    mutable eng::Quat steer_yaw_ = eng::Quat::AngleAxis(0, eng::Vec3::Up());
 };

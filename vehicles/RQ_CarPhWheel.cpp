@@ -98,7 +98,7 @@ void RQ_CarPhWheel::RayCast() {
     const Quat bodyRot = car->StepRotation();
     const Vec3 mount = car->StepPosition() + bodyRot * create_pos;
     Quat R = bodyRot * create_rot;
-    if (is_steering && is_yaw_show) R = R * Quat::AngleAxis(-(car->val_ang + car->val_ang_vsc), Vec3::Up());
+    if (is_steering && is_yaw_show) R = R * car->SteerYaw();
     word_rotation = R;
 
     m_RayCastXOffsetWS = R * Vec3{2 * l, 0, 0};

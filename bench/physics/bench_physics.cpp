@@ -13,28 +13,20 @@
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "bench/support/PhysicsBench.h"
 
 namespace {
 
 using namespace eng;
 
 struct Scene {
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<PhysicsModule> physics;
+    // 100 x 100 quads: 20,000 triangles.
+    bench::PhysicsBench pb{400, 100};
+    std::unique_ptr<PhysicsModule>& physics = pb.physics;
     std::vector<Body*> cars;
 
     explicit Scene(int cars_, bool neverSleep = false) {
-        Layers::Load(std::string(QV_SOURCE_DIR) + "/content/layers.xml");
-        EngineConfig c;
-        c.headless = true;
-        c.manualClock = true;
-        engine = std::make_unique<Engine>(c);
-        physics = std::make_unique<PhysicsModule>(c);
-        engine->AddModule(physics.get());
-        World& w = engine->world();
-        // 100 x 100 quads: 20,000 triangles.
-        SceneObject* ground = w.CreateObject("Ground");
-        ground->AddComponent<MeshCollider>()->SetMesh(MeshGen::Plane(400, 400, 100, 100));
+        World& w = pb.world();
         int side = 1;
         while (side * side < cars_) ++side;
         for (int i = 0; i < cars_; ++i) {
@@ -49,12 +41,7 @@ struct Scene {
         }
         for (int i = 0; i < 30; ++i) physics->FixedStep(1.0f / 60.0f);  // settle
     }
-    ~Scene() {
-        engine->RemoveModule(physics.get());
-        physics.reset();
-        engine.reset();
-        Layers::Reset();
-    }
+    ~Scene() { Layers::Reset(); }
 };
 
 // Four wheel rays per car: all hits into the shared buffer, then the nearest accepted hit.

@@ -1,14 +1,15 @@
 // One car's physics step (three wheel passes, tyre model, aids, engine) against Bullet's own
 // btRaycastVehicle step, for 1, 10 and 50 cars on the same triangle ground in the same world.
 // Only the vehicles' own work is timed (our ManualFixedUpdate, Bullet's updateVehicle); the
-// world step between iterations is shared and left out. Counters: ns per car for each and the
-// ratio ours / Bullet (target: at most 1).
+// world step between iterations is shared and left out. Both kinds drive in circles on the
+// ground at about 10 m/s for as long as the run lasts. Counters: ns per car for each, the ratio
+// ours / Bullet (target: at most 1) and the mean number of wheels on the ground per car of each
+// kind (4 when both really drive on the ground).
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/backend/bullet/BulletWorld.h"
+#include "bench/support/PhysicsBench.h"
 #include "vehicles/RQ_CarEngine.h"
 #include "vehicles/RQ_CarPh.h"
 #include "vehicles/RQ_CarPhWheel.h"
@@ -63,24 +65,14 @@ struct BulletCar {
 };
 
 struct Scene {
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<PhysicsModule> physics;
+    bench::PhysicsBench pb{600, 100};
+    std::unique_ptr<PhysicsModule>& physics = pb.physics;
     std::vector<RQ_CarPh*> cars;
     std::vector<BulletCar> bullet;
     btRaycastVehicle::btVehicleTuning tuning;
 
     explicit Scene(int n) {
-        Layers::Load(std::string(QV_SOURCE_DIR) + "/content/layers.xml");
-        EngineConfig c;
-        c.headless = true;
-        c.manualClock = true;
-        engine = std::make_unique<Engine>(c);
-        physics = std::make_unique<PhysicsModule>(c);
-        engine->AddModule(physics.get());
-        World& w = engine->world();
-        SceneObject* ground = w.CreateObject("Ground");
-        ground->AddComponent<MeshCollider>()->SetMesh(MeshGen::Plane(600, 600, 100, 100));
-
+        World& w = pb.world();
         int side = 1;
         while (side * side < n) ++side;
         for (int i = 0; i < n; ++i) {
@@ -157,6 +149,14 @@ struct Scene {
         return b;
     }
 
+    // Wheels on the ground summed over all cars of each kind (read outside the timed work).
+    void CountContacts(double& ours, double& theirs) const {
+        for (RQ_CarPh* c : cars) ours += c->num_wheel_contacts;
+        for (const BulletCar& b : bullet)
+            for (int k = 0; k < b.vehicle->getNumWheels(); ++k)
+                theirs += b.vehicle->getWheelInfo(k).m_raycastInfo.m_isInContact ? 1 : 0;
+    }
+
     // One physics step of everything: returns the time spent in our cars and in Bullet's.
     void Step(float dt, double* ours = nullptr, double* theirs = nullptr) {
         // Bullet's driver (not timed): the drive is held back above 36 km/h, near the speed our
@@ -178,14 +178,9 @@ struct Scene {
     }
 
     ~Scene() {
-        for (RQ_CarPh* c : cars) { auto p = c->body->position(); fprintf(stderr, "ours %f %f %f contacts %d speed %f\n", p.x,p.y,p.z, c->num_wheel_contacts, c->speed); }
-        for (BulletCar& b : bullet) { auto p = b.chassis->getWorldTransform().getOrigin(); int nc=0; for (int k=0;k<4;++k) nc += b.vehicle->getWheelInfo(k).m_raycastInfo.m_isInContact; fprintf(stderr, "bullet %f %f %f contacts %d speed %f ground=%p chassis=%p\n", p.x(),p.y(),p.z(), nc, b.vehicle->getCurrentSpeedKmHour(), b.vehicle->getWheelInfo(0).m_raycastInfo.m_groundObject, (void*)b.chassis.get()); }
         btDiscreteDynamicsWorld* dyn = physics->backend().dynamics();
         for (BulletCar& b : bullet) dyn->removeRigidBody(b.chassis.get());
         bullet.clear();
-        engine->RemoveModule(physics.get());
-        physics.reset();
-        engine.reset();
         Layers::Reset();
     }
 };
@@ -194,6 +189,7 @@ void BM_CarStep(benchmark::State& state) {
     const int n = int(state.range(0));
     Scene scene(n);
     double ours = 0, theirs = 0;
+    double oursContacts = 0, bulletContacts = 0;
     int64_t steps = 0;
     for (auto _ : state) {
         double a = 0, b = 0;
@@ -202,6 +198,9 @@ void BM_CarStep(benchmark::State& state) {
         theirs += b;
         ++steps;
         state.SetIterationTime(a + b);
+        state.PauseTiming();
+        scene.CountContacts(oursContacts, bulletContacts);
+        state.ResumeTiming();
     }
     const double perCarOurs = ours / double(steps * n) * 1e9;
     const double perCarBullet = theirs / double(steps * n) * 1e9;
@@ -209,6 +208,8 @@ void BM_CarStep(benchmark::State& state) {
     state.counters["bullet_ns_per_car"] = perCarBullet;
     state.counters["ratio"] = perCarBullet > 0 ? perCarOurs / perCarBullet : 0;
     state.counters["cars"] = n;
+    state.counters["ours_wheels_down"] = oursContacts / double(steps * n);
+    state.counters["bullet_wheels_down"] = bulletContacts / double(steps * n);
 }
 BENCHMARK(BM_CarStep)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

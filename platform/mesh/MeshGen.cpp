@@ -254,9 +254,9 @@ const KindSpec kKinds[] = {
 
 }  // namespace
 
-std::shared_ptr<Mesh> FromSpec(std::string_view spec, std::string* error) {
-    const std::vector<std::string_view> tok = Tokens(spec);
-    const std::string quoted = "mesh \"" + std::string(spec) + "\": ";
+std::shared_ptr<Mesh> FromSpec(std::string_view text, std::string* error) {
+    const std::vector<std::string_view> tok = Tokens(text);
+    const std::string quoted = "mesh \"" + std::string(text) + "\": ";
     auto fail = [&](const std::string& why) -> std::shared_ptr<Mesh> {
         if (error) *error = quoted + why;
         return nullptr;

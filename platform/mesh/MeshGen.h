@@ -38,6 +38,6 @@ std::shared_ptr<Mesh> Quad(float w, float h);
 // rings, plane 1 x 1). The mesh is named after the text, its words joined by single spaces.
 // An unknown kind, a bad or missing size, a count that is not a whole number in range, or extra
 // numbers give nullptr and the reason in *error (when given).
-std::shared_ptr<Mesh> FromSpec(std::string_view spec, std::string* error = nullptr);
+std::shared_ptr<Mesh> FromSpec(std::string_view text, std::string* error = nullptr);
 
 }  // namespace eng::MeshGen

@@ -10,6 +10,8 @@ namespace eng {
 
 class Body;
 
+// Judges hits without side effects: a hit that could not beat the best one so far may not be
+// shown to it at all.
 class RayHitFilter {
 public:
     virtual ~RayHitFilter() = default;

@@ -15,7 +15,7 @@ QV_ENUM_NAMES(ShadowCastingMode, "Off", "On", "ShadowsOnly")
 
 class MeshFilter : public Component {
 public:
-    // Content names meshes by generator spec ("box 2 1 4") or mesh asset name.
+    // Content names meshes by generator text ("box 2 1 4") or mesh asset name.
     std::shared_ptr<Mesh> mesh;
 
     const std::shared_ptr<Mesh>& sharedMesh() const { return mesh; }

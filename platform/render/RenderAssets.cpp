@@ -1,4 +1,4 @@
-// Render assets by name: meshes (a generator spec such as "box 2 1 4"), textures
+// Render assets by name: meshes (a generator text such as "box 2 1 4"), textures
 // (content/textures/<name>.png) and materials (content/materials/<name>.xml).
 #include <filesystem>
 

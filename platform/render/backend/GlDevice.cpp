@@ -27,10 +27,10 @@ namespace eng::gfx {
 namespace {
 
 constexpr int kShadowSize = 2048;
-// Texture unit of the instance records (0-7 are taken, see Build).
-constexpr int kInstanceUnit = 8;
-// Floats per instance record: model matrix, normal matrix (3 x vec4, receive-shadows in the first w).
-constexpr size_t kInstanceFloats = 28;
+// Per-instance attributes of the batched draws: the model matrix's four columns, then the
+// normal matrix's three, from attribute kInstanceAttrib on.
+constexpr GLuint kInstanceAttrib = 5;
+constexpr size_t kInstanceFloats = 16 + 9;
 
 struct Vertex {
     float pos[3];
@@ -70,7 +70,7 @@ struct Prog {
     GLint sky, horizon, ground, invViewProj, skyMode, hasTex;
     GLint src, depth, aux, texel, p, samples, invProj;
     GLint gb[4];
-    GLint base, instances;
+    GLint instanced;
     uint64_t stamp = 0;  // camera pass whose frame uniforms it holds
 };
 
@@ -190,17 +190,6 @@ public:
         glGenFramebuffers(1, &scratchDraw_);
         glGenFramebuffers(1, &cmdFbo_);
         glGenBuffers(1, &instBuf_);
-        glBindBuffer(GL_TEXTURE_BUFFER, instBuf_);
-        glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(kInstanceFloats * sizeof(float)), nullptr, GL_STREAM_DRAW);
-        glGenTextures(1, &instTex_);
-        glActiveTexture(GL_TEXTURE0 + kInstanceUnit);
-        glBindTexture(GL_TEXTURE_BUFFER, instTex_);
-        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, instBuf_);
-        glActiveTexture(GL_TEXTURE0);
-        glBindBuffer(GL_TEXTURE_BUFFER, 0);
-        GLint maxTexels = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
-        maxRecords_ = std::max<size_t>(size_t(std::max(maxTexels, 0)) / (kInstanceFloats / 4), 1);
         // One white pixel stands in for a missing texture.
         glGenTextures(1, &white_);
         glBindTexture(GL_TEXTURE_2D, white_);
@@ -254,17 +243,29 @@ public:
         int w, h;
         ScreenSize(w, h);
         EnsureScreen(w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
-        glViewport(0, 0, screenW_, screenH_);
         glDisable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // The screen is cleared when first drawn to or read: a software driver pays for every
+        // switch of framebuffer, and the cameras draw into buffers of their own first.
+        screenClearPending_ = true;
+    }
+
+    void ClearScreenIfPending() {
+        if (!screenClearPending_) return;
+        screenClearPending_ = false;
+        GLint prev = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prev);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screenFbo_);
+        glViewport(0, 0, screenW_, screenH_);
+        glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);
         glClearDepth(1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(prev));
     }
 
     void EndFrame() override {
+        ClearScreenIfPending();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, screenFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, screenW_, screenH_, 0, 0, screenW_, screenH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -274,6 +275,7 @@ public:
     }
 
     bool ReadScreen(std::vector<Color32>& px, int& w, int& h) override {
+        ClearScreenIfPending();
         w = screenW_;
         h = screenH_;
         px.resize(size_t(w) * h);
@@ -362,10 +364,10 @@ private:
     enum class Mode { Forward, GBuffer, Shadow };
     // Which of a list's items a pass draws (by their shader being lit or not).
     enum class Pick { All, Lit, Unlit };
-    // A run of the sorted items drawn with one instanced call, from record `base` on.
+    // A run of the sorted items drawn with one instanced call, from instance record `base` on.
     struct Batch {
         uint32_t first = 0, count = 0;
-        GLint base = 0;
+        size_t base = 0;
     };
     Prog& SurfaceProgram(ShaderKind kind, Mode mode);
     Prog& Program(const std::string& key, const char* vs, const std::string& fs);
@@ -405,6 +407,7 @@ private:
     GLuint shadowTex_ = 0, shadowFbo_ = 0;
     GLuint scratchRead_ = 0, scratchDraw_ = 0, cmdFbo_ = 0;
     GLuint screenFbo_ = 0, screenColor_ = 0, screenDepth_ = 0;
+    bool screenClearPending_ = false;
     int screenW_ = 0, screenH_ = 0;
     std::map<std::string, Prog> progs_;
     std::unordered_map<const Mesh*, GMesh> meshes_;
@@ -417,12 +420,12 @@ private:
     const Mesh* lastMesh_ = nullptr;  // bound now (reset whenever another VAO is bound)
     GMesh* lastMeshG_ = nullptr;
     Prog* surfaceProgs_[16][3] = {};
-    // Instance records of the batched passes: a buffer texture refilled per pass.
-    GLuint instBuf_ = 0, instTex_ = 0;
-    size_t maxRecords_ = 0;
+    // Instance records of the batched passes: a vertex buffer refilled per pass.
+    GLuint instBuf_ = 0;
     std::vector<float> inst_;
     std::vector<uint32_t> order_;
     std::vector<Batch> batches_;
+    std::vector<ParticleVertex> lineVerts_;
 };
 
 // ---- programs ---------------------------------------------------------------------------------
@@ -490,10 +493,8 @@ Prog* GlDevice::Build(const std::string& vs, const std::string& fs, std::string*
     p.samples = L("uSamples");
     p.invProj = L("uInvProj");
     for (int i = 0; i < 4; ++i) p.gb[i] = L(("uGB" + std::to_string(i)).c_str());
-    p.base = L("uBase");
-    p.instances = L("uInstances");
-    // Fixed texture units: 0 main/source, 1 shadow map, 2 depth, 3 auxiliary, 4-7 G-buffer,
-    // 8 instance records.
+    p.instanced = L("uInstanced");
+    // Fixed texture units: 0 main/source, 1 shadow map, 2 depth, 3 auxiliary, 4-7 G-buffer.
     glUseProgram(id);
     if (p.mainTex >= 0) glUniform1i(p.mainTex, 0);
     if (p.src >= 0) glUniform1i(p.src, 0);
@@ -502,8 +503,7 @@ Prog* GlDevice::Build(const std::string& vs, const std::string& fs, std::string*
     if (p.aux >= 0) glUniform1i(p.aux, 3);
     for (int i = 0; i < 4; ++i)
         if (p.gb[i] >= 0) glUniform1i(p.gb[i], 4 + i);
-    if (p.instances >= 0) glUniform1i(p.instances, kInstanceUnit);
-    if (p.base >= 0) glUniform1i(p.base, -1);
+    if (p.instanced >= 0) glUniform1i(p.instanced, 0);
     return &p;
 }
 
@@ -591,6 +591,8 @@ GMesh* GlDevice::MeshOf(const std::shared_ptr<Mesh>& mp) {
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
         glEnableVertexAttribArray(4);
         glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (void*)offsetof(Vertex, color));
+        // The instance attributes stay disabled but for the batched draws (DrawBatches).
+        for (GLuint a = kInstanceAttrib; a < kInstanceAttrib + 7; ++a) glVertexAttribDivisor(a, 1);
     } else {
         glBindVertexArray(g.vao);
     }
@@ -885,7 +887,6 @@ void GlDevice::Shutdown() {
         glDeleteFramebuffers(1, &scratchRead_);
         glDeleteFramebuffers(1, &scratchDraw_);
         glDeleteFramebuffers(1, &cmdFbo_);
-        glDeleteTextures(1, &instTex_);
         glDeleteBuffers(1, &instBuf_);
         glDeleteBuffers(1, &dynVbo_);
         glDeleteVertexArrays(1, &dynVao_);
@@ -968,7 +969,7 @@ void GlDevice::Draw(Prog& p, const DrawItem& d) {
         glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, nm);
     }
     if (p.receive >= 0) glUniform1f(p.receive, d.receiveShadows ? 1.0f : 0.0f);
-    if (p.base >= 0) glUniform1i(p.base, -1);
+    if (p.instanced >= 0) glUniform1i(p.instanced, 0);
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)offset);
 }
 
@@ -998,9 +999,9 @@ void GlDevice::DrawSurfaces(const CameraFrame& f, const std::vector<DrawItem>& i
     }
 }
 
-// Opaque and shadow passes: items that share mesh, sub-mesh and material (the shader alone in
-// the shadow pass, which reads no material) become one instanced draw, each object's matrices
-// and receive-shadows flag coming from its instance record. The material runs keep their order;
+// Opaque and shadow passes: items that share mesh, sub-mesh, material (the shader alone in the
+// shadow pass, which reads no material) and receive-shadows flag become one instanced draw, each
+// object's matrices coming from its instance record. The material runs keep their order;
 // within one the draws are grouped by mesh.
 void GlDevice::DrawBatched(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode, Pick pick) {
     order_.clear();
@@ -1014,6 +1015,7 @@ void GlDevice::DrawBatched(const CameraFrame& f, const std::vector<DrawItem>& it
         const DrawItem &x = items[a], &y = items[b];
         if (x.mesh.get() != y.mesh.get()) return std::less<const Mesh*>()(x.mesh.get(), y.mesh.get());
         if (x.subMesh != y.subMesh) return x.subMesh < y.subMesh;
+        if (x.receiveShadows != y.receiveShadows) return x.receiveShadows;
         return a < b;
     };
     if (mode == Mode::Shadow) {
@@ -1033,12 +1035,10 @@ void GlDevice::DrawBatched(const CameraFrame& f, const std::vector<DrawItem>& it
     }
     auto sameBatch = [&](const DrawItem& a, const DrawItem& b) {
         if (a.mesh.get() != b.mesh.get() || a.subMesh != b.subMesh) return false;
+        if (mode != Mode::Shadow && a.receiveShadows != b.receiveShadows) return false;
         return mode == Mode::Shadow ? a.material->shader()->kind == b.material->shader()->kind : a.material == b.material;
     };
 
-    glActiveTexture(GL_TEXTURE0 + kInstanceUnit);
-    glBindTexture(GL_TEXTURE_BUFFER, instTex_);
-    glActiveTexture(GL_TEXTURE0);
     Prog* lastProg = nullptr;
     const Material* lastMat = nullptr;
     inst_.clear();
@@ -1048,28 +1048,16 @@ void GlDevice::DrawBatched(const CameraFrame& f, const std::vector<DrawItem>& it
         const DrawItem& head = items[order_[j]];
         size_t k = j + 1;
         while (k < order_.size() && sameBatch(head, items[order_[k]])) ++k;
-        bool open = false;
+        batches_.push_back({uint32_t(j), uint32_t(k - j), records});
         for (size_t q = j; q < k; ++q) {
-            if (records == maxRecords_) {  // the buffer texture is full: draw what it holds
-                DrawBatches(f, items, mode, lastProg, lastMat);
-                records = 0;
-                open = false;
-            }
-            if (!open) {
-                batches_.push_back({uint32_t(q), 0, GLint(records)});
-                open = true;
-            }
             const DrawItem& d = items[order_[q]];
             inst_.resize(inst_.size() + kInstanceFloats);
             float* r = inst_.data() + records * kInstanceFloats;
             std::memcpy(r, d.model.m, 16 * sizeof(float));
             float nm[9] = {};
             if (mode != Mode::Shadow) Mat3NormalOf(d.model, nm);
-            r[16] = nm[0], r[17] = nm[1], r[18] = nm[2], r[19] = d.receiveShadows ? 1.0f : 0.0f;
-            r[20] = nm[3], r[21] = nm[4], r[22] = nm[5], r[23] = 0;
-            r[24] = nm[6], r[25] = nm[7], r[26] = nm[8], r[27] = 0;
+            std::memcpy(r + 16, nm, 9 * sizeof(float));
             ++records;
-            ++batches_.back().count;
         }
         j = k;
     }
@@ -1080,15 +1068,14 @@ void GlDevice::DrawBatches(const CameraFrame& f, const std::vector<DrawItem>& it
                            const Material*& lastMat) {
     if (!batches_.empty()) {
         // A fresh store each time (no waiting on draws that still read the last one).
-        glBindBuffer(GL_TEXTURE_BUFFER, instBuf_);
-        glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(inst_.size() * sizeof(float)), inst_.data(), GL_STREAM_DRAW);
-        glBindBuffer(GL_TEXTURE_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, instBuf_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(inst_.size() * sizeof(float)), inst_.data(), GL_STREAM_DRAW);
     }
     for (const Batch& b : batches_) {
         const DrawItem& d = items[order_[b.first]];
         ShaderKind kind = d.material->shader()->kind;
         Prog& p = SurfaceProgram(kind, mode);
-        if (!p.id || p.base < 0) continue;
+        if (!p.id || p.instanced < 0) continue;
         if (&p != lastProg) {
             glUseProgram(p.id);
             SetFrameUniforms(p, f, mode == Mode::Shadow ? f.shadowViewProj : f.viewProj);
@@ -1103,11 +1090,24 @@ void GlDevice::DrawBatches(const CameraFrame& f, const std::vector<DrawItem>& it
         if (size_t(d.subMesh) >= g->subs.size()) continue;
         auto [offset, count] = g->subs[size_t(d.subMesh)];
         if (count == 0) continue;
-        glUniform1i(p.base, b.base);
-        static int exp = std::getenv("QV_EXP") ? std::atoi(std::getenv("QV_EXP")) : 0;  // TEMPEXP
-        if (exp == 1) continue;  // TEMPEXP
-        if (exp == 2) count = 6;  // TEMPEXP
-        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)offset, exp == 3 ? 1 : GLsizei(b.count));
+        if (b.count == 1) {  // nothing to share: the plain draw
+            Draw(p, d);
+            continue;
+        }
+        if (p.receive >= 0) glUniform1f(p.receive, d.receiveShadows ? 1.0f : 0.0f);
+        glUniform1i(p.instanced, 1);
+        // The mesh's vertex array reads this batch's records (and forgets them after the draw).
+        glBindBuffer(GL_ARRAY_BUFFER, instBuf_);
+        const GLsizei stride = GLsizei(kInstanceFloats * sizeof(float));
+        const size_t at = b.base * kInstanceFloats * sizeof(float);
+        for (GLuint a = 0; a < 7; ++a) {
+            glEnableVertexAttribArray(kInstanceAttrib + a);
+            size_t off = a < 4 ? a * 4 : 16 + (a - 4) * 3;
+            glVertexAttribPointer(kInstanceAttrib + a, a < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                                  (void*)(at + off * sizeof(float)));
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)offset, GLsizei(b.count));
+        for (GLuint a = 0; a < 7; ++a) glDisableVertexAttribArray(kInstanceAttrib + a);
     }
     inst_.clear();
     batches_.clear();
@@ -1167,7 +1167,8 @@ void GlDevice::DrawLines(const std::vector<LineSegment>& lines, const Mat4& view
     Prog& p = Program("lines", glsl::kLineVS, glsl::kLineFS);
     glUseProgram(p.id);
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
-    std::vector<ParticleVertex> v;
+    std::vector<ParticleVertex>& v = lineVerts_;
+    v.clear();
     v.reserve(lines.size() * 2);
     for (const LineSegment& l : lines) {
         Color32 c = Color32::From(l.color);
@@ -1449,12 +1450,14 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
 
-    auto keepOld = [&]() {
+    auto keepOld = [&](GLuint into) {
         // Depth only / nothing: start from what the target already shows.
+        if (dest == screenFbo_) ClearScreenIfPending();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, dest);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, b.fboC[b.cur]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
         glBlitFramebuffer(px, py, px + pw, py + ph, 0, 0, pw, ph, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, into);
     };
     auto clearColour = [&]() {
         glBindFramebuffer(GL_FRAMEBUFFER, b.fboC[b.cur]);
@@ -1465,7 +1468,7 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
         } else if (f.clear == CameraClearFlags::Skybox) {
             DrawSky(f);
         } else {
-            keepOld();
+            keepOld(b.fboC[b.cur]);
         }
     };
 
@@ -1504,12 +1507,19 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
         glViewport(0, 0, pw, ph);
         DrawBatched(f, f.opaque, Mode::Forward, Pick::Unlit);
     } else {
-        clearColour();
+        // Colour and depth in one framebuffer (each switch costs a software driver a flush).
         glBindFramebuffer(GL_FRAMEBUFFER, b.fboCD[b.cur]);
         glViewport(0, 0, pw, ph);
         glDepthMask(GL_TRUE);
         glClearDepth(1);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        if (f.clear == CameraClearFlags::SolidColor) {
+            glClearColor(f.background.r, f.background.g, f.background.b, f.background.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            glClear(GL_DEPTH_BUFFER_BIT);
+            if (f.clear == CameraClearFlags::Skybox) DrawSky(f);
+            else keepOld(b.fboCD[b.cur]);
+        }
         DrawBatched(f, f.opaque, Mode::Forward, Pick::All);
     }
 
@@ -1526,6 +1536,7 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
     RunEffects(f, b);
 
     // Into the target's viewport.
+    if (dest == screenFbo_) ClearScreenIfPending();
     glBindFramebuffer(GL_FRAMEBUFFER, dest);
     glViewport(px, py, pw, ph);
     glDisable(GL_DEPTH_TEST);
@@ -1551,6 +1562,7 @@ void GlDevice::DrawScreenLines(const CameraFrame& f, const std::vector<LineSegme
     GLuint dest;
     int dw, dh;
     BindDest(f, dest, dw, dh);
+    if (dest == screenFbo_) ClearScreenIfPending();
     glBindFramebuffer(GL_FRAMEBUFFER, dest);
     int px = int(f.pixelRect.x), py = int(f.pixelRect.y), pw = int(f.pixelRect.z), ph = int(f.pixelRect.w);
     glViewport(px, py, pw, ph);

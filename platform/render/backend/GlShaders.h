@@ -8,35 +8,33 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aTangent;
 layout(location = 3) in vec2 aUV;
 layout(location = 4) in vec4 aColor;
-// One object from the uniforms (uBase < 0), or a batch of objects whose records start at
-// record uBase of uInstances: seven texels each, the model matrix's columns, then the normal
-// matrix's columns with receive-shadows in the first one's w.
-uniform int uBase;
-uniform samplerBuffer uInstances;
+// One object from the uniforms, or (uInstanced != 0) one of a batch whose matrices come per
+// instance: the model matrix's columns, then the normal matrix's.
+layout(location = 5) in vec4 iModel0;
+layout(location = 6) in vec4 iModel1;
+layout(location = 7) in vec4 iModel2;
+layout(location = 8) in vec4 iModel3;
+layout(location = 9) in vec3 iNormal0;
+layout(location = 10) in vec3 iNormal1;
+layout(location = 11) in vec3 iNormal2;
+uniform int uInstanced;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
-uniform float uReceive;
 uniform vec4 uMainST;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
-flat out float vReceive;
 void main() {
     mat4 model;
     mat3 normalMat;
-    if (uBase >= 0) {
-        int i = (uBase + gl_InstanceID) * 7;
-        model = mat4(texelFetch(uInstances, i), texelFetch(uInstances, i + 1), texelFetch(uInstances, i + 2),
-                     texelFetch(uInstances, i + 3));
-        vec4 n0 = texelFetch(uInstances, i + 4);
-        normalMat = mat3(n0.xyz, texelFetch(uInstances, i + 5).xyz, texelFetch(uInstances, i + 6).xyz);
-        vReceive = n0.w;
+    if (uInstanced != 0) {
+        model = mat4(iModel0, iModel1, iModel2, iModel3);
+        normalMat = mat3(iNormal0, iNormal1, iNormal2);
     } else {
         model = uModel;
         normalMat = uNormalMat;
-        vReceive = uReceive;
     }
     vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
@@ -110,8 +108,8 @@ vec3 Shade(vec3 diffuse, vec3 specColor, float gloss, vec3 n, vec3 wpos, float s
         float ndl = max(dot(n, l), 0.0);
         if (ndl <= 0.0 || atten <= 0.0) continue;
         vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
-        sum += (diffuse + specColor * spec) * uLightColor[i].rgb * ndl * atten;
+        float highlight = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
+        sum += (diffuse + specColor * highlight) * uLightColor[i].rgb * ndl * atten;
     }
     // Ambient light and a reflection of the sky for glossy surfaces.
     vec3 r = reflect(-v, n);
@@ -144,7 +142,7 @@ uniform float uGloss;
 uniform vec3 uEmission;
 uniform vec4 uScratch;
 uniform vec4 uBurn;
-flat in float vReceive;
+uniform float uReceive;
 #if defined(MODE_GBUFFER) || defined(OVERLAY_BOTH)
 layout(location = 0) out vec4 o0;
 layout(location = 1) out vec4 o1;
@@ -185,11 +183,11 @@ void main() {
     vec3 v = normalize(uCamPos - vWorld);
     o0 = vec4(diffuse, 1.0);
     o1 = vec4(specColor, gloss);
-    o2 = vec4(n * 0.5 + 0.5, vReceive);
+    o2 = vec4(n * 0.5 + 0.5, uReceive);
     o3 = vec4(emission, 1.0);
 #else
 #ifdef LIT
-    float shadow = vReceive > 0.5 ? ShadowAt(vWorld, n) : 1.0;
+    float shadow = uReceive > 0.5 ? ShadowAt(vWorld, n) : 1.0;
     vec3 c = Shade(diffuse, specColor, gloss, n, vWorld, shadow) + emission;
 #else
     vec3 c = base.rgb + emission;

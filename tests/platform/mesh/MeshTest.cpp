@@ -330,7 +330,7 @@ TEST(Mesh, ValidateNamesWhatIsWrong) {
 
 TEST(MeshGen, FromSpecBuildsNamedMeshes) {
     struct Case {
-        const char* spec;
+        const char* text;
         const char* name;
         int vertices, triangles;
         Vec3 extents;
@@ -353,9 +353,9 @@ TEST(MeshGen, FromSpecBuildsNamedMeshes) {
         {"quad 1 2", "quad 1 2", 4, 2, {0.5f, 1, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.text);
         std::string error = "untouched";
-        std::shared_ptr<Mesh> m = MeshGen::FromSpec(c.spec, &error);
+        std::shared_ptr<Mesh> m = MeshGen::FromSpec(c.text, &error);
         ASSERT_TRUE(m) << error;
         EXPECT_EQ(m->name, c.name);
         EXPECT_EQ(m->VertexCount(), c.vertices);
@@ -367,7 +367,7 @@ TEST(MeshGen, FromSpecBuildsNamedMeshes) {
 
 TEST(MeshGen, FromSpecRejectsBadSpecsClearly) {
     struct Case {
-        const char* spec;
+        const char* text;
         const char* reason;
     } const cases[] = {
         {"", "no mesh kind"},
@@ -390,12 +390,12 @@ TEST(MeshGen, FromSpecRejectsBadSpecsClearly) {
         {"plane 1 1 4 99999", "z division count \"99999\""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.text);
         std::string error;
-        EXPECT_EQ(MeshGen::FromSpec(c.spec, &error), nullptr);
+        EXPECT_EQ(MeshGen::FromSpec(c.text, &error), nullptr);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        EXPECT_NE(error.find(std::string("mesh \"") + c.spec + "\""), std::string::npos) << error;
-        EXPECT_EQ(MeshGen::FromSpec(c.spec), nullptr);  // no error pointer: just fails
+        EXPECT_NE(error.find(std::string("mesh \"") + c.text + "\""), std::string::npos) << error;
+        EXPECT_EQ(MeshGen::FromSpec(c.text), nullptr);  // no error pointer: just fails
     }
 }
 

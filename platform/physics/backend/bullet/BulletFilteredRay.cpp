@@ -56,23 +56,27 @@ struct FilteredNearest : btCollisionWorld::RayResultCallback {
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderState* cs = BulletWorld::Resolve(rec, index);
         if (!cs || !cs->c || cs->c->isTrigger()) return m_closestHitFraction;
+        // The collider's first-report order counts whether or not this hit is taken.
+        const int order = OrderOf(cs->c);
+        const float distance = r.m_hitFraction * length;
+        // A hit that cannot beat the best one is dropped before it is filled in and filtered
+        // (the filter has no side effects, so the answer is the same).
+        if (found && !(distance < best.distance) && !(distance == best.distance && order < bestOrder))
+            return m_closestHitFraction;
         RaycastHit h;
-        btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.length2() > 0) n.normalize();
-        h.distance = r.m_hitFraction * length;
-        h.point = BulletWorld::FromBt(from.lerp(to, r.m_hitFraction));
-        h.normal = BulletWorld::FromBt(n);
+        h.distance = distance;
         h.collider = cs->c;
         h.body = cs->body ? cs->body->b : nullptr;
         h.layer = cs->c->object()->layer();
         h.isTrigger = false;
         h.material = cs->c->material().get();
         h.triangleIndex = (rec->collider && cs->c->kind() == Collider::Kind::Mesh) ? index : -1;
-        const int order = OrderOf(h.collider);
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.length2() > 0) n.normalize();
+        h.point = BulletWorld::FromBt(from.lerp(to, r.m_hitFraction));
+        h.normal = BulletWorld::FromBt(n);
         if (!filter.Accept(h)) return m_closestHitFraction;
-        if (found && !(h.distance < best.distance) && !(h.distance == best.distance && order < bestOrder))
-            return m_closestHitFraction;
         best = h;
         bestOrder = order;
         found = true;
