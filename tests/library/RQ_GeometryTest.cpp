@@ -1,5 +1,6 @@
 // Boxes, segments, quads and screen rectangles.
 #include <gtest/gtest.h>
+#include "support/ExpectMath.h"
 
 #include <cmath>
 
@@ -16,11 +17,7 @@ using eng::Vec2;
 using eng::Vec3;
 
 namespace {
-void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-5f) { eng::test::ExpectVec(a, b, tol); }
 const RQ_AABB kUnit({-1, -1, -1}, {1, 1, 1});
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Vector, angle and rotation math of the shared library.
 #include <gtest/gtest.h>
+#include "support/ExpectMath.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -17,17 +18,8 @@ using eng::Vec2;
 using eng::Vec3;
 
 namespace {
-void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-void ExpectQuat(Quat a, Quat b, float tol = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-    EXPECT_NEAR(a.w, b.w, tol);
-}
+void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-5f) { eng::test::ExpectVec(a, b, tol); }
+void ExpectQuat(Quat a, Quat b, float tol = 1e-5f) { eng::test::ExpectQuat(a, b, tol); }
 }  // namespace
 
 TEST(RQ_Zelqa_Help, GroundPlaneAndComponentHelpers) {

@@ -1,5 +1,6 @@
 // The pointer and UI-rectangle helpers of the toolbox, on a screen-space canvas (pixels).
 #include <gtest/gtest.h>
+#include "support/ExpectMath.h"
 
 #include "library/RQ_Zelqa_Help.h"
 #include "platform/core/App.h"
@@ -35,10 +36,7 @@ protected:
     int oldW_ = 0, oldH_ = 0;
 };
 
-void ExpectVec(Vec2 v, Vec2 want) {
-    EXPECT_NEAR(v.x, want.x, 1e-4);
-    EXPECT_NEAR(v.y, want.y, 1e-4);
-}
+void ExpectVec(Vec2 v, Vec2 want) { eng::test::ExpectVec(v, want, 1e-4f); }
 
 TEST_F(PointerHelp, MouseToLocalAcrossTheRect) {
     ExpectVec(RQ_Zelqa_Help::MouseToLocal(rect, {300, 250}), {0, 0});

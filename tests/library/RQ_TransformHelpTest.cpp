@@ -1,5 +1,6 @@
 // Transform helpers and the ray-triangle test of the shared toolbox.
 #include <gtest/gtest.h>
+#include "support/ExpectMath.h"
 
 #include "library/RQ_Zelqa_Help.h"
 #include "platform/core/World.h"
@@ -10,11 +11,7 @@ using eng::Transform;
 using eng::Vec3;
 
 namespace {
-void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-4f) { eng::test::ExpectVec(a, b, tol); }
 
 class RQ_TransformHelp : public ::testing::Test {
 protected:

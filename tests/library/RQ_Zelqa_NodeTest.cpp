@@ -1,5 +1,6 @@
 // The light transform tree.
 #include <gtest/gtest.h>
+#include "support/ExpectMath.h"
 
 #include <stdexcept>
 
@@ -10,11 +11,7 @@ using eng::Vec3;
 using N = RQ_Zelqa_Node;
 
 namespace {
-void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-4f) { eng::test::ExpectVec(a, b, tol); }
 }  // namespace
 
 TEST(RQ_Zelqa_Node, RootWorldIsLocalAndChildComposes) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -75,6 +78,27 @@ TEST(FloatText, ExactForms) {
 class CommaLocale {
 public:
     CommaLocale() : previousC_(std::setlocale(LC_ALL, nullptr)) {
+        if (!TrySet()) {
+            // Not installed: build one from the system's locale sources into a private folder.
+            std::string dir = (std::filesystem::temp_directory_path() / "quorvane-locales").string();
+            std::filesystem::create_directories(dir);
+            std::string cmd = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) == 0 || std::filesystem::exists(dir + "/de_DE.UTF-8")) {
+                setenv("LOCPATH", dir.c_str(), 1);
+                TrySet();
+                unsetenv("LOCPATH");
+            }
+        }
+        if (!active_) std::setlocale(LC_ALL, previousC_.c_str());
+    }
+    ~CommaLocale() {
+        std::setlocale(LC_ALL, previousC_.c_str());
+        std::locale::global(previousCpp_);
+    }
+    bool Active() const { return active_; }
+
+private:
+    bool TrySet() {
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
             if (std::setlocale(LC_ALL, name)) {
                 try {
@@ -84,18 +108,11 @@ public:
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "%g", 0.5);
                 active_ = std::string(buf) == "0,5";
-                if (active_) return;
+                if (active_) return true;
             }
         }
-        std::setlocale(LC_ALL, previousC_.c_str());
+        return false;
     }
-    ~CommaLocale() {
-        std::setlocale(LC_ALL, previousC_.c_str());
-        std::locale::global(previousCpp_);
-    }
-    bool Active() const { return active_; }
-
-private:
     std::string previousC_;
     std::locale previousCpp_ = std::locale();
     bool active_ = false;

@@ -1,5 +1,6 @@
 // The physics layer on real Bullet worlds.
 #include <array>
+#include "support/ExpectMath.h"
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -13,11 +14,7 @@ using eng::test::PhysicsWorld;
 
 namespace {
 
-void ExpectNear(const Vec3& a, const Vec3& b, float tol) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+void ExpectNear(const Vec3& a, const Vec3& b, float tol) { test::ExpectVec(a, b, tol); }
 
 }  // namespace
 

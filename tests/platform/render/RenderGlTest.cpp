@@ -12,16 +12,11 @@
 
 using namespace eng;
 using test::Luma;
+using test::Near;
 using test::RenderWorld;
 
 namespace {
 
-#define SKIP_WITHOUT_GL(rw)                                              \
-    if ((rw).module().IsNull()) GTEST_SKIP() << "no GL context here"
-
-bool Near(Color32 a, Color32 b, int tol = 6) {
-    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
 
 TEST(RenderGl, ClearColourWhereNothingIsDrawnAndClockwiseFacesAreFront) {
     RenderWorld rw(RenderBackend::Gl);

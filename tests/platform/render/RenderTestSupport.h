@@ -1,5 +1,6 @@
 #pragma once
 // A test world with a render module of a chosen backend and small screen.
+#include <cstdlib>
 #include <memory>
 
 #include "platform/core/Log.h"
@@ -66,5 +67,13 @@ private:
 };
 
 inline float Luma(Color32 c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+// Colours equal within tol per channel (alpha ignored).
+inline bool Near(Color32 a, Color32 b, int tol = 6) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
 
 }  // namespace eng::test
+
+// GL tests skip (with a reason) where no GL context can be had.
+#define SKIP_WITHOUT_GL(rw) \
+    if ((rw).module().IsNull()) GTEST_SKIP() << "no GL context here"
