@@ -10,6 +10,7 @@
 
 using namespace eng;
 using eng::test::CarOptions;
+using eng::test::GroundCar;
 using eng::test::MakeCar;
 using eng::test::PhysicsWorld;
 using eng::test::TestCar;
@@ -173,10 +174,8 @@ TEST(CarBinding, DriveSplitAndNoDrivenWheel) {
 }
 
 TEST(CarBody, RestsOnFourWheelsWithSpringForceBelowStiffness) {
-    PhysicsWorld pw;
-    pw.Ground();
-    TestCar car = MakeCar(pw, {0, 0.4f, 0});
-    pw.Step(180);
+    GroundCar g(180);
+    TestCar& car = g.car;
     EXPECT_EQ(car.ph->num_wheel_contacts, 4);
     EXPECT_EQ(car.ph->left_col, 2);
     EXPECT_EQ(car.ph->right_col, 2);
@@ -196,10 +195,9 @@ TEST(CarBody, RestsOnFourWheelsWithSpringForceBelowStiffness) {
 }
 
 TEST(CarBody, LastWheelLeavingTheGroundFliesTheSameStep) {
-    PhysicsWorld pw;
-    pw.Ground();
-    TestCar car = MakeCar(pw, {0, 0.4f, 0});
-    pw.Step(60);
+    GroundCar g(60);
+    PhysicsWorld& pw = g.pw;
+    TestCar& car = g.car;
     ASSERT_EQ(car.ph->num_wheel_contacts, 4);
     car.root->transform()->SetPosition({0, 5, 0});
     car.body->SetVelocity({0, 0, 0});

@@ -70,4 +70,15 @@ inline TestCar MakeCar(PhysicsWorld& pw, Vec3 pos, CarOptions opt = {}) {
     return c;
 }
 
+// A car dropped onto the flat ground and left to settle on its springs for a number of steps.
+struct GroundCar {
+    PhysicsWorld pw;
+    TestCar car;
+    explicit GroundCar(int settleSteps) {
+        pw.Ground();
+        car = MakeCar(pw, {0, 0.4f, 0});
+        pw.Step(settleSteps);
+    }
+};
+
 }  // namespace eng::test

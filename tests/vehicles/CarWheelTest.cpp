@@ -9,6 +9,7 @@
 
 using namespace eng;
 using eng::test::CarOptions;
+using eng::test::GroundCar;
 using eng::test::MakeCar;
 using eng::test::PhysicsWorld;
 using eng::test::TestCar;
@@ -124,10 +125,8 @@ TEST(CarWheelDrive, InnerWheelLosesDriveInTurnsWithoutYawShow) {
 }
 
 TEST(CarWheelSuspension, SpringDamperIsLimitedButHardLandingIsNot) {
-    PhysicsWorld pw;
-    pw.Ground();
-    TestCar car = MakeCar(pw, {0, 0.4f, 0});
-    pw.Step(120);
+    GroundCar g(120);
+    TestCar& car = g.car;
     RQ_CarPhWheel* w = car.wheels[0];
     ASSERT_TRUE(w->IsInContact());
     // A fast compression below 3 m/s closing speed: the damper term is cut at 0.35.
@@ -144,10 +143,9 @@ TEST(CarWheelSuspension, SpringDamperIsLimitedButHardLandingIsNot) {
 }
 
 TEST(CarWheelSuspension, LandingDampsAgainstTheLastExtensionWithContact) {
-    PhysicsWorld pw;
-    pw.Ground();
-    TestCar car = MakeCar(pw, {0, 0.4f, 0});
-    pw.Step(120);
+    GroundCar g(120);
+    PhysicsWorld& pw = g.pw;
+    TestCar& car = g.car;
     RQ_CarPhWheel* w = car.wheels[0];
     const float rest = w->m_suspensionLengthLast;
     car.root->transform()->SetPosition({0, 3, 0});
@@ -188,10 +186,8 @@ TEST(CarWheelSuspension, SteepNormalTakesTheFallbackPoint) {
 }
 
 TEST(CarWheelAnchor, CreepHoldsTheAnchorBehindTheContactPoint) {
-    PhysicsWorld pw;
-    pw.Ground();
-    TestCar car = MakeCar(pw, {0, 0.4f, 0});
-    pw.Step(120);
+    GroundCar g(120);
+    TestCar& car = g.car;
     RQ_CarPhWheel* w = car.wheels[0];
     ASSERT_TRUE(w->IsInContact());
     for (RQ_CarPhWheel* x : car.wheels) {
