@@ -1,46 +1,6 @@
 #include "vehicles/RQ_PhysicMaterialData.h"
 
-#include "platform/core/App.h"
-#include "platform/core/Assets.h"
-#include "platform/core/Content.h"
-#include "platform/core/FloatText.h"
 #include "platform/core/World.h"
-#include "platform/xml/Xml.h"
-
-namespace {
-
-// Physic materials by name: content/physicmaterials/<name>.xml, root <PhysicMaterial> with the
-// attributes dynamicFriction, staticFriction, bounciness, frictionCombine and bounceCombine.
-// Colliders and surfaces name the same material and get the one shared instance, which is the
-// key the surface data is found by.
-bool RegisterPhysicMaterialLoader() {
-    eng::Assets::RegisterLoader<eng::PhysicMaterial>(
-        [](std::string_view name, std::string* err) -> std::shared_ptr<eng::PhysicMaterial> {
-            const std::string path = eng::App::ContentDir() + "/physicmaterials/" + std::string(name) + ".xml";
-            std::string text;
-            if (!eng::Content::ReadFile(path, text)) {
-                if (err) *err = "no physic material file " + path;
-                return nullptr;
-            }
-            eng::XmlDoc doc = eng::XmlDoc::Parse(text, err);
-            if (!doc.IsValid()) return nullptr;
-            eng::XmlNode root = doc.Root();
-            auto m = std::make_shared<eng::PhysicMaterial>(std::string(name));
-            auto num = [&](const char* attr, float& out) {
-                if (root.HasAttr(attr)) eng::ParseFloat(root.Attr(attr), out);
-            };
-            num("dynamicFriction", m->dynamicFriction);
-            num("staticFriction", m->staticFriction);
-            num("bounciness", m->bounciness);
-            if (root.HasAttr("frictionCombine")) eng::EnumParse(root.Attr("frictionCombine"), m->frictionCombine);
-            if (root.HasAttr("bounceCombine")) eng::EnumParse(root.Attr("bounceCombine"), m->bounceCombine);
-            return m;
-        });
-    return true;
-}
-const bool kLoaderRegistered [[maybe_unused]] = RegisterPhysicMaterialLoader();
-
-}  // namespace
 
 RQ_PhysicMaterialData* RQ_PhysicMaterialData::Get(const eng::PhysicMaterial* m) {
     for (const auto& r : mats)
