@@ -6,10 +6,7 @@
 #include "tests/vehicles/CarTestSupport.h"
 
 using namespace eng;
-using eng::test::CarOptions;
-using eng::test::MakeCar;
-using eng::test::PhysicsWorld;
-using eng::test::TestCar;
+using namespace eng::test;
 
 namespace {
 

@@ -9,11 +9,7 @@
 #include "vehicles/RQ_CarData.h"
 
 using namespace eng;
-using eng::test::CarOptions;
-using eng::test::GroundCar;
-using eng::test::MakeCar;
-using eng::test::PhysicsWorld;
-using eng::test::TestCar;
+using namespace eng::test;
 
 namespace {
 

@@ -23,9 +23,7 @@ struct MoveOnRender : Component {
 TEST_P(RenderGlBatch, SharedMeshAndMaterialKeepEachRenderersTransformAndOwnMaterial) {
     RenderWorld rw(RenderBackend::Gl, 200, 120);
     SKIP_WITHOUT_GL(rw);
-    Camera* cam = rw.AddCamera("Cam", {0, 0, -10}, {0, 0, 0});
-    cam->clearFlags = CameraClearFlags::SolidColor;
-    cam->backgroundColor = Color::Black();
+    Camera* cam = rw.AddClearCamera("Cam", {0, 0, -10}, {0, 0, 0});
     cam->renderingPath = GetParam();
     auto mesh = MeshGen::Box({1, 1, 1});
     auto red = RenderWorld::Flat("Standard", Color::Red());
@@ -58,9 +56,7 @@ TEST_P(RenderGlBatch, SharedMeshAndMaterialKeepEachRenderersTransformAndOwnMater
 TEST_P(RenderGlBatch, ReceiveShadowsStaysPerRendererWithinABatch) {
     RenderWorld rw(RenderBackend::Gl, 200, 120);
     SKIP_WITHOUT_GL(rw);
-    Camera* cam = rw.AddCamera("Cam", {0, 10, -10}, {0, 0, 0});
-    cam->clearFlags = CameraClearFlags::SolidColor;
-    cam->backgroundColor = Color::Black();
+    Camera* cam = rw.AddClearCamera("Cam", {0, 10, -10}, {0, 0, 0});
     cam->renderingPath = GetParam();
     Light* sun = rw.world().CreateObject("Sun")->AddComponent<Light>();
     sun->type = LightType::Directional;

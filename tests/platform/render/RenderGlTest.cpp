@@ -61,9 +61,7 @@ TEST(RenderGl, RenderTextureReadsBackWhatItsCameraDrew) {
 TEST(RenderGl, DynamicMeshUpdatesReachTheScreen) {
     RenderWorld rw(RenderBackend::Gl);
     SKIP_WITHOUT_GL(rw);
-    Camera* cam = rw.AddCamera("Cam", {0, 0, -3}, {0, 0, 0});
-    cam->clearFlags = CameraClearFlags::SolidColor;
-    cam->backgroundColor = Color::Black();
+    Camera* cam = rw.AddClearCamera("Cam", {0, 0, -3}, {0, 0, 0});
     auto mesh = MeshGen::Quad(1, 1);
     for (auto& c : mesh->colors) c = Color32{255, 0, 0, 255};
     mesh->MarkChanged();
@@ -184,9 +182,7 @@ TEST(RenderGl, DemoSceneIsLitShadowedAndClearedWhereEmpty) {
 TEST(RenderGl, ParticlesDrawAsCameraFacingQuads) {
     RenderWorld rw(RenderBackend::Gl);
     SKIP_WITHOUT_GL(rw);
-    Camera* cam = rw.AddCamera("Cam", {0, 0, -4}, {0, 0, 0});
-    cam->clearFlags = CameraClearFlags::SolidColor;
-    cam->backgroundColor = Color::Black();
+    Camera* cam = rw.AddClearCamera("Cam", {0, 0, -4}, {0, 0, 0});
     ParticleSystem* ps = rw.world().CreateObject("Fx")->AddComponent<ParticleSystem>();
     ps->Stop(true);
     ps->startSpeed = 0;

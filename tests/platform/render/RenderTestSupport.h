@@ -39,6 +39,13 @@ public:
         o->transform()->LookAt(lookAt);
         return o->AddComponent<Camera>();
     }
+    // A camera that clears to a solid colour (black unless told).
+    Camera* AddClearCamera(const char* name, Vec3 pos, Vec3 lookAt, Color background = Color::Black()) {
+        Camera* c = AddCamera(name, pos, lookAt);
+        c->clearFlags = CameraClearFlags::SolidColor;
+        c->backgroundColor = background;
+        return c;
+    }
     MeshRenderer* AddMesh(const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, Vec3 pos = {}) {
         SceneObject* o = world().CreateObject(name);
         o->transform()->SetPosition(pos);
