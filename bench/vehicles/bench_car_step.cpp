@@ -44,6 +44,7 @@ struct GroundRaycaster final : btVehicleRaycaster {
     explicit GroundRaycaster(btDynamicsWorld* w) : world(w) {}
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // as the physics layer's rays
         world->rayTest(from, to, cb);
         if (!cb.hasHit() || !cb.m_collisionObject->hasContactResponse()) return nullptr;
         const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);

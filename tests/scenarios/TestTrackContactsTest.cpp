@@ -83,7 +83,7 @@ TEST(TestTrackContacts, SkidMarksAppearWhenSlidingAndNotWhenGripping) {
     }
     EXPECT_GT(t.Kmh(), 20);
     EXPECT_GT(gripSteps, 60);
-    EXPECT_LE(gripMarked, gripSteps / 10) << "ribbons run while every tyre grips";
+    EXPECT_EQ(gripMarked, 0) << "ribbons run while every tyre grips";
     const int drawnGripping = DrawnVertices(*t.car);
 
     // Sliding: hand brake and full lock.

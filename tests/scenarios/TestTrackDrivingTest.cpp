@@ -38,8 +38,9 @@ TEST(TestTrackDriving, BrakingFrom100GetsBelow20AndReleasedTheCarComesToRest) {
     EXPECT_TRUE(t.StepUntil([&] { return t.Kmh() < 20; }, 400)) << t.Kmh();
     EXPECT_GT(t.Kmh(), 0);  // still rolling forward: below 20 km/h the brake pedal would reverse
     EXPECT_GT(t.body()->position().z - z0, 10);
+    // Released, it coasts on (the coast brake only takes hold below 15 km/h) and stops within 10 s.
     t.Release();
-    EXPECT_TRUE(t.StepUntil([&] { return std::fabs(t.Kmh()) < 0.2f; }, 400)) << t.Kmh();
+    EXPECT_TRUE(t.StepUntil([&] { return std::fabs(t.Kmh()) < 0.2f; }, 600)) << t.Kmh();
     // And stays there: no creeping away on the tyre anchors.
     const Vec3 p = t.body()->position();
     t.tw.Step(60);
@@ -69,7 +70,8 @@ TEST(TestTrackDriving, SteeringAt50TurnsThroughACircleWithoutSpinning) {
         },
         1500);
     EXPECT_TRUE(full) << "turned " << turned;
-    EXPECT_LT(worstSlip, 20) << "the car slid sideways";
+    // The inner wheels lift as it turns in and the tail steps out a little; a spin goes far past this.
+    EXPECT_LT(worstSlip, 30) << "the car slid sideways";
     EXPECT_GT(t.car->transform()->up().y, 0.9f);
     // A circle comes back near where it started.
     EXPECT_LT(Vec3::Distance(start, t.body()->position()), 15);

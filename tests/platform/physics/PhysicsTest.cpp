@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics/Joint.h"
+#include "platform/physics/RaycastFiltered.h"
 #include "tests/platform/physics/PhysicsTestSupport.h"
 
 using namespace eng;
@@ -205,6 +206,32 @@ TEST(PhysicsQueries, RaycastsHonourLayerMasksAndTriggers) {
     EXPECT_EQ(Physics::RaycastAll(down, buf), 3);
     EXPECT_EQ(Physics::RaycastAll(down, buf, kInfinity, Physics::kAllLayers, QueryTriggers::Ignore), 2);
     EXPECT_EQ(Physics::RaycastAll(down, buf, kInfinity, Layers::GetMask({"Car"})), 1);
+}
+
+TEST(PhysicsQueries, RaysMeetALargeBoxOnItsFaceEverywhere) {
+    // A road-sized slab: every query must find its top face at y = 0 to well under a millimetre,
+    // wherever on it the ray comes down, since wheels read their spring length from it.
+    PhysicsWorld pw;
+    pw.Box("Slab", {0, -0.5f, 150}, {200, 1, 500}, 0);
+    struct AcceptAll : RayHitFilter {
+        bool Accept(const RaycastHit&) const override { return true; }
+    } all;
+    std::array<RaycastHit, 8> buf;
+    float worst = 0;
+    for (float x : {-0.8f, 0.3f, 7.1f, 63.4f})
+        for (float z = -40; z < 380; z += 13.7f) {
+            const Ray ray({x, 0.7f, z}, {0, -1, 0});
+            RaycastHit nearest, filtered;
+            ASSERT_TRUE(Physics::Raycast(ray, nearest, 1.0f)) << x << " " << z;
+            ASSERT_TRUE(RaycastNearestFiltered(ray, filtered, 1.0f, nullptr, all)) << x << " " << z;
+            ASSERT_EQ(Physics::RaycastAll(ray, buf, 1.0f), 1);
+            for (const RaycastHit* h : {&nearest, &filtered, &buf[0]}) {
+                worst = std::max(worst, std::fabs(h->point.y));
+                EXPECT_NEAR(h->distance, 0.7f, 5e-4f) << x << " " << z;
+                ExpectNear(h->normal, {0, 1, 0}, 5e-3f);
+            }
+        }
+    EXPECT_LT(worst, 5e-4f);
 }
 
 TEST(PhysicsQueries, RaycastAllReportsEachColliderOnceUpToTheBufferSize) {

@@ -32,7 +32,9 @@ struct FilteredNearest : btCollisionWorld::RayResultCallback {
     int nSeen = 0;
 
     FilteredNearest(const Body* s, const RayHitFilter& f, const btVector3& a, const btVector3& b, float len)
-        : skip(s), filter(f), from(a), to(b), length(len) {}
+        : skip(s), filter(f), from(a), to(b), length(len) {
+        m_flags = detail::kRayTestFlags;
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const ObjectRec* rec = RecOfObject(static_cast<btCollisionObject*>(proxy->m_clientObject));

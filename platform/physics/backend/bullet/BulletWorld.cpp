@@ -1053,7 +1053,9 @@ struct RayBase : btCollisionWorld::RayResultCallback {
     btVector3 from, to;
     float length;
     RayBase(uint32_t m, bool t, const btVector3& f, const btVector3& e, float len)
-        : mask(m), triggers(t), from(f), to(e), length(len) {}
+        : mask(m), triggers(t), from(f), to(e), length(len) {
+        m_flags = detail::kRayTestFlags;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Visible(RecOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), triggers);
     }

@@ -1,5 +1,6 @@
 #pragma once
 // The Bullet side of the physics layer. Only the physics layer includes this header.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -17,6 +18,10 @@
 namespace eng {
 
 namespace detail {
+
+// Ray queries against convex shapes use the GJK caster: the default approximate one misses a large
+// flat box's face by centimetres, which a wheel on the ground feels as a bump every few steps.
+inline constexpr unsigned kRayTestFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
 
 struct BodyState;
 struct ColliderState;
