@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/Runner.h"
+#include "support/TempDir.h"
 
 using quorvane::Options;
 using quorvane::ParseOptions;
@@ -34,9 +35,8 @@ TEST(RunnerTest, ParsesOptionsAndRejectsBadOnes) {
 }
 
 TEST(RunnerTest, TheSameHeadlessRunTwiceGivesTheSameResult) {
-    auto dir = std::filesystem::temp_directory_path() / "quorvane-runner-test";
-    std::filesystem::remove_all(dir);
-    Options o = ParseOptions({"--headless", "--frames", "90", "--seed", "3", "--data-dir", dir.string()});
+    const eng::test::TempDir dir("quorvane-runner-test");
+    Options o = ParseOptions({"--headless", "--frames", "90", "--seed", "3", "--data-dir", dir.str()});
     quorvane::RunSummary a = quorvane::Run(o);
     quorvane::RunSummary b = quorvane::Run(o);
     EXPECT_EQ(a.frames, 90);
@@ -45,7 +45,6 @@ TEST(RunnerTest, TheSameHeadlessRunTwiceGivesTheSameResult) {
     EXPECT_GT(a.objects, 0u);
     EXPECT_EQ(a.Text(), b.Text());
     EXPECT_EQ(a.errors, 0);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <locale>
+#include <memory>
 #include <stdexcept>
+
+#include "support/TempDir.h"
 
 namespace eng {
 namespace {
@@ -80,8 +82,8 @@ public:
     CommaLocale() : previousC_(std::setlocale(LC_ALL, nullptr)) {
         if (!TrySet()) {
             // Not installed: build one from the system's locale sources into a private folder.
-            std::string dir = (std::filesystem::temp_directory_path() / "quorvane-locales").string();
-            std::filesystem::create_directories(dir);
+            localeDir_ = std::make_unique<test::TempDir>("quorvane-locales");
+            const std::string dir = localeDir_->str();
             std::string cmd = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
             if (std::system(cmd.c_str()) == 0 || std::filesystem::exists(dir + "/de_DE.UTF-8")) {
                 setenv("LOCPATH", dir.c_str(), 1);
@@ -116,6 +118,7 @@ private:
     std::string previousC_;
     std::locale previousCpp_ = std::locale();
     bool active_ = false;
+    std::unique_ptr<test::TempDir> localeDir_;  // the built locale, when the system has none
 };
 
 TEST(FloatText, UnaffectedByGlobalLocale) {

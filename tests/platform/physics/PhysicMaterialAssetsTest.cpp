@@ -3,11 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/core/App.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 
@@ -17,7 +19,8 @@ class PhysicMaterialAssets : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = App::ContentDir();
-        dir_ = std::filesystem::temp_directory_path() / "quorvane-physmat-test";
+        tmp_ = std::make_unique<test::TempDir>("quorvane-physmat-test");
+        dir_ = tmp_->path();
         std::filesystem::create_directories(dir_ / "physicmaterials");
         App::SetContentDir(dir_.string());
         Assets::Clear();
@@ -25,12 +28,13 @@ protected:
     void TearDown() override {
         Assets::Clear();
         App::SetContentDir(saved_);
-        std::filesystem::remove_all(dir_);
+        tmp_.reset();
     }
     void Write(const std::string& name, const std::string& xml) {
         std::ofstream(dir_ / "physicmaterials" / (name + ".xml")) << xml;
     }
     std::string saved_;
+    std::unique_ptr<test::TempDir> tmp_;
     std::filesystem::path dir_;
 };
 

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -38,13 +40,13 @@ std::string QueryOther(const std::string& path, const char* sql) {
 class PrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = (fs::temp_directory_path() / "quorvane-prefs-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+        tmp_ = std::make_unique<eng::test::TempDir>("quorvane-prefs-test");
+        dir_ = tmp_->str();
         path_ = dir_ + "/prefs.sqlite3";
     }
     void TearDown() override {
         Prefs::Close();
-        fs::remove_all(dir_);
+        tmp_.reset();
     }
     std::vector<fs::path> AsideFiles() const {
         std::vector<fs::path> files;
@@ -53,6 +55,7 @@ protected:
         std::sort(files.begin(), files.end());
         return files;
     }
+    std::unique_ptr<eng::test::TempDir> tmp_;
     std::string dir_, path_;
 };
 

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdlib.h>
+
+#include "support/TempDir.h"
 
 namespace eng {
 namespace {
@@ -199,8 +200,8 @@ TEST(Xml, DocumentMovesKeepNodes) {
 }
 
 TEST(Xml, SavesAndLoadsFiles) {
-    std::string dir = (std::filesystem::temp_directory_path() / "quorvane-xml-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const eng::test::TempDir tmp("quorvane-xml");
+    const std::string dir = tmp.str();
     const std::string path = dir + "/saves.xml";
 
     XmlDoc doc;
@@ -226,7 +227,6 @@ TEST(Xml, SavesAndLoadsFiles) {
     EXPECT_NE(error.find("at offset 8"), std::string::npos) << error;
 
     EXPECT_FALSE(doc.SaveFile(dir + "/no/such/folder/x.xml"));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
