@@ -1,5 +1,5 @@
-// Physics costs: the wheel rays of many cars over a big triangle ground, and one step with 100
-// active bodies.
+// Physics costs: the wheel rays of many cars over a big triangle ground (through the shared-buffer
+// helper and as the cars cast them), and one step with 100 active bodies.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "vehicles/RQ_CarPhWheel.h"
 #include "bench/support/PhysicsBench.h"
 
 namespace {
@@ -44,8 +45,9 @@ struct Scene {
     ~Scene() { Layers::Reset(); }
 };
 
-// Four wheel rays per car: all hits into the shared buffer, then the nearest accepted hit.
-void BM_WheelRays(benchmark::State& state) {
+// Four wheel rays per car, from inside the car's box down to the ground.
+template <class Cast>
+void WheelRays(benchmark::State& state, Cast cast) {
     Scene s(int(state.range(0)));
     const Vec3 wheels[4] = {{-0.9f, -0.3f, 1.4f}, {0.9f, -0.3f, 1.4f}, {-0.9f, -0.3f, -1.4f}, {0.9f, -0.3f, -1.4f}};
     RaycastHit hit;
@@ -54,8 +56,7 @@ void BM_WheelRays(benchmark::State& state) {
         for (Body* car : s.cars) {
             Transform* t = car->transform();
             Vec3 down = -t->up();
-            for (const Vec3& w : wheels)
-                accepted += RQ_Game_Physics::RaycastWheel(Ray(t->TransformPoint(w), down), hit, 1.0f, car);
+            for (const Vec3& w : wheels) accepted += cast(Ray(t->TransformPoint(w), down), hit, car);
         }
     }
     benchmark::DoNotOptimize(accepted);
@@ -63,7 +64,18 @@ void BM_WheelRays(benchmark::State& state) {
     state.counters["per_car"] =
         benchmark::Counter(double(s.cars.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+// All hits into the shared buffer (the car's own box among them), then the nearest accepted hit.
+void BM_WheelRays(benchmark::State& state) {
+    WheelRays(state, [](const Ray& r, RaycastHit& h, Body* car) { return RQ_Game_Physics::RaycastWheel(r, h, 1.0f, car); });
+}
 BENCHMARK(BM_WheelRays)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The same hit as the cars find it: their own body is left out of the search.
+void BM_CarWheelRays(benchmark::State& state) {
+    WheelRays(state, [](const Ray& r, RaycastHit& h, Body* car) { return RQ_CarPhWheel::RaycastWheel(r, h, 1.0f, car); });
+}
+BENCHMARK(BM_CarWheelRays)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // One simulation step (with contact dispatch) with 100 awake bodies resting on the ground.
 void BM_Step100Bodies(benchmark::State& state) {
