@@ -65,8 +65,10 @@ bool RQ_CarRespaum::PlaceOnBlock(Vec3 block_in, Vec3 block_out, float r, bool fi
     p_in = block_in;
     p_out = block_out;
     pos = BlockPos(block_in, block_out, r);
+    // The ground below, not the car itself nor anyone's trigger volume.
     eng::RaycastHit hit;
-    if (!eng::Physics::Raycast(eng::Ray(pos + Vec3(0, 1.5f, 0), Vec3::Down()), hit, 10)) return false;
+    if (!RQ_Game_Physics::RaycastNoTriggers(eng::Ray(pos + Vec3(0, 1.5f, 0), Vec3::Down()), hit, 10, c->body.get()))
+        return false;
     const Vec3 n = hit.normal.Normalized();
     const Vec3 f = (p_out - p_in).Normalized();
     const eng::Quat rot = RQ_Zelqa_Help::FromAxes(Vec3::Cross(n, f), n, f);
