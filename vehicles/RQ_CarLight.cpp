@@ -41,6 +41,9 @@ void RQ_CarLight::OnCreate() {
     if (eng::Light* l = useLight.get()) {
         lightDefRange = l->range;
         l->color = UseColor;
+        // Dark until the lamp fades up (a lamp that is off lights nothing).
+        l->range = 0;
+        l->SetEnabled(false);
     }
     Enabled(false);
 }
@@ -86,7 +89,10 @@ void RQ_CarLight::FadeStep() {
                 c.r = curAlpha;
                 mat->SetColor(c);
             }
-        if (eng::Light* l = useLight.get()) l->range = curAlpha * lightDefRange;
+        if (eng::Light* l = useLight.get()) {
+            l->range = curAlpha * lightDefRange;
+            l->SetEnabled(curAlpha > 0);  // an engine light of no range would still take a slot
+        }
     } else if (!(needAlpha > kTiny)) {
         Enabled(false);
     }

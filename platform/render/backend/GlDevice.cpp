@@ -65,7 +65,7 @@ struct GRT {
 
 struct Prog {
     GLuint id = 0;
-    GLint model, viewProj, normalMat, mainST, color, mainTex, metallic, gloss, emission, scratch, burn, receive;
+    GLint model, viewProj, normalMat, mainST, color, mainTex, metallic, gloss, emission, scratch, burn, tint, receive;
     GLint camPos, ambient, lightCount, lightPos, lightDir, lightColor, shadowMap, shadowVP, shadowParams, fog, fogColor;
     GLint sky, horizon, ground, invViewProj, skyMode, hasTex;
     GLint src, depth, aux, texel, p, samples, invProj;
@@ -467,6 +467,7 @@ Prog* GlDevice::Build(const std::string& vs, const std::string& fs, std::string*
     p.emission = L("uEmission");
     p.scratch = L("uScratch");
     p.burn = L("uBurn");
+    p.tint = L("uTint");
     p.receive = L("uReceive");
     p.camPos = L("uCamPos");
     p.ambient = L("uAmbient");
@@ -541,6 +542,9 @@ Prog& GlDevice::SurfaceProgram(ShaderKind kind, Mode mode) {
     case ShaderKind::OverlayDiff: defs = "#define OVERLAY_DIFF\n"; break;
     case ShaderKind::OverlayNorm: defs = "#define OVERLAY_NORM\n"; break;
     case ShaderKind::OverlayBoth: defs = "#define OVERLAY_BOTH\n"; break;
+    case ShaderKind::CarWindow: defs = "#define LIT\n#define WINDOW\n"; break;
+    case ShaderKind::CarLight: defs = "#define LIT\n#define LAMP\n"; break;
+    case ShaderKind::CarLightOverlay: defs = "#define GLOW\n#define NOFOG\n"; break;
     }
     if (mode == Mode::GBuffer) defs += "#define MODE_GBUFFER\n";
     return *(known = &Program(key, glsl::kMeshVS, defs + glsl::kLighting + glsl::kSurfaceFS));
@@ -954,6 +958,13 @@ void GlDevice::SetMaterial(Prog& p, const Material& m, ShaderKind kind) {
         Color b = m.HasColor("_BurnColor") ? m.GetColor("_BurnColor") : Color(0.05f, 0.04f, 0.03f, 1);
         glUniform4f(p.scratch, s.r, s.g, s.b, s.a);
         glUniform4f(p.burn, b.r, b.g, b.b, b.a);
+    }
+    if (kind == ShaderKind::CarWindow || kind == ShaderKind::CarLight) {
+        const char* name = kind == ShaderKind::CarWindow ? "_Tint" : "_LampColor";
+        Color t = m.HasColor(name) ? m.GetColor(name)
+                                   : (kind == ShaderKind::CarWindow ? Color(0.2f, 0.3f, 0.35f, 1) : Color::White());
+        if (kind == ShaderKind::CarLight) t = t * (m.HasFloat("_EmissionStrength") ? m.GetFloat("_EmissionStrength") : 2.0f);
+        glUniform4f(p.tint, t.r, t.g, t.b, t.a);
     }
 }
 
