@@ -10,6 +10,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "players/RQ_Control.h"
 #include "vehicles/RQ_CarControl.h"
+#include "vehicles/RQ_CarPh.h"
 
 using eng::Vec3;
 
@@ -74,6 +75,7 @@ bool RQ_CarRespaum::PlaceOnBlock(Vec3 block_in, Vec3 block_out, float r, bool fi
     const eng::Quat rot = RQ_Zelqa_Help::FromAxes(Vec3::Cross(n, f), n, f);
     transform()->SetPositionAndRotation(hit.point + Vec3(0, 0.5f, 0), rot);
     eng::Physics::SyncTransforms();
+    if (RQ_CarPh* ph = c->ph_car.get()) ph->WasMovedResetForces();
     if (eng::Body* b = c->body.get()) {
         RQ_Zelqa_Help::ResetForces(b);
         b->SetLocalVelocity(finished ? Vec3() : Vec3(0, 0, 8));
@@ -94,6 +96,8 @@ void RQ_CarRespaum::Upright() {
     if (eng::Body* b = c->body.get()) RQ_Zelqa_Help::ResetForces(b);
     transform()->SetRotation(eng::Quat());
     eng::Physics::SyncTransforms();
+    // Placed by hand: the tyres must not pull toward where they touched the ground before.
+    if (RQ_CarPh* ph = c->ph_car.get()) ph->WasMovedResetForces();
     c->UpBodyInfo();
 }
 
