@@ -115,7 +115,7 @@ void Engine::Frame(float realDt) {
     w.RunUpdate();
     w.RunDelayedCalls();
     w.RunRoutines(false);
-    for (EngineModule* m : modules_) m->Animate(Time::delta_);
+    RunPhase(modules_, "Animate", [](EngineModule* m) { m->Animate(Time::delta_); });
     w.RunLateUpdate();
     RunPhase(modules_, "Render", [](EngineModule* m) { m->Render(); });
     w.RunRoutines(true);
