@@ -32,7 +32,7 @@ RQ_TrafficItem* RQ_ControlArray::GetOrCreate(RQ_Spawn* filter, const std::string
     const bool createFirst = RQ_Zelqa_Time::Ms() - lastTimeCreateNew >= 5000 && byName.empty() && isNeedCreateNew;
     RQ_TrafficItem* got = createFirst ? nullptr : TakeFree(filter, byName);
     if (!got && !controls.empty()) {
-        got = CreateFrom(BestTemplate(filter, byName));
+        got = CreateFrom(BestTemplate(filter, byName, true));
         if (!got) got = TakeFree(filter, byName);
     }
     return got;
@@ -55,21 +55,27 @@ RQ_TrafficItem* RQ_ControlArray::TakeFree(RQ_Spawn* filter, const std::string& b
     return nullptr;
 }
 
-int RQ_ControlArray::BestTemplate(RQ_Spawn* filter, const std::string& byName) {
+int RQ_ControlArray::BestTemplate(RQ_Spawn* filter, const std::string& byName, bool willCreate) {
     isNeedCreateNew = false;
     const int n = int(controls.size());
     if (n == 0) return -1;
     if (CreatedCountByType.size() != controls.size()) CreatedCountByType.resize(controls.size(), 0);
     const int start = RQ_mRandom::Range(0, n);
     int best = -1;
+    int unmade = 0;
     for (int k = 1; k <= n; ++k) {
         const int i = (start + k) % n;
         RQ_Control* c = controls[size_t(i)].get();
         if (!c || !CheckFilter(filter, byName, c)) continue;
         const int made = CreatedCountByType[size_t(i)];
-        if (made == 0) isNeedCreateNew = true;
+        if (made == 0) ++unmade;
         if (best < 0 || made < CreatedCountByType[size_t(best)]) best = i;
     }
+    // The flag tells whether a passing template is still without an actor once this choice is
+    // made: the chosen one gets its actor now, so it no longer counts (otherwise one more actor
+    // would be made after every template has one).
+    const bool chosenUnmade = best >= 0 && CreatedCountByType[size_t(best)] == 0;
+    isNeedCreateNew = unmade - ((willCreate && chosenUnmade) ? 1 : 0) > 0;
     return best;
 }
 
@@ -111,7 +117,7 @@ RQ_Control* RQ_ControlArray::NextFrom(RQ_Control* c) {
     for (size_t i = 0; i < n; ++i)
         if (RQ_Control* t = controls[i].get(); t && t->object()->name == name) return controls[(i + 1) % n].get();
     eng::Log::Error("ControlArray.NextFrom (" + name + ") not found in arr");
-    const int best = BestTemplate(nullptr, {});
+    const int best = BestTemplate(nullptr, {}, false);
     return best < 0 ? nullptr : controls[size_t(best)].get();
 }
 

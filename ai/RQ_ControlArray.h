@@ -54,7 +54,8 @@ public:
 
 private:
     RQ_TrafficItem* TakeFree(RQ_Spawn* filter, const std::string& byName);
-    int BestTemplate(RQ_Spawn* filter, const std::string& byName);
+    // The least-used passing template (-1 when none passes); willCreate: an actor is made from it.
+    int BestTemplate(RQ_Spawn* filter, const std::string& byName, bool willCreate);
     RQ_TrafficItem* CreateFrom(int index);
 };
 

@@ -41,7 +41,9 @@ bool RQ_Spawn::GetRotByNormal(eng::Vec3 normal, eng::Quat& rotation, eng::Quat c
     f.y = 0;
     if (std::fabs(f.x) + std::fabs(f.z) == 0) return false;
     const eng::Vec3 n = normal.Normalized();
-    f = f.Normalized();
+    // Forward laid onto the ground plane, so the three axes stay square on a slope too.
+    const eng::Vec3 along = f - n * eng::Vec3::Dot(f, n);
+    f = along.SqrMagnitude() > 1e-12f ? along.Normalized() : f.Normalized();
     rotation = RQ_Zelqa_Help::FromAxes(eng::Vec3::Cross(n, f), n, f);
     return true;
 }
