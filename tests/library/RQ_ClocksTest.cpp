@@ -57,8 +57,8 @@ TEST(RQ_Zelqa_Time, LatchHoldsOneValueBetweenLatchPoints) {
 TEST(RQ_Zelqa_Time, SettersChangeNothing) {
     eng::test::TestWorld tw;
     tw.Step(2);
+    const float m0 = RQ_Zelqa_Time::Ms();  // the first use latches the game clock once
     const float latched = RQ_Zelqa_Time::GameThisFrame;
-    const float m0 = RQ_Zelqa_Time::Ms();
     RQ_Zelqa_Time::SetGame(12345);
     RQ_Zelqa_Time::SetMs(-5);
     RQ_Zelqa_Time::SetTotal(1e9f);
