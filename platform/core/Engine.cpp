@@ -97,6 +97,7 @@ void Engine::Frame(float realDt) {
     w.RunUpdate();
     w.RunDelayedCalls();
     w.RunRoutines(false);
+    for (EngineModule* m : modules_) m->Animate(Time::delta_);
     w.RunLateUpdate();
     for (EngineModule* m : modules_) m->Render();
     w.RunRoutines(true);

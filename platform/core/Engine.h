@@ -1,7 +1,7 @@
 #pragma once
 // The engine loop. One Frame: poll input; run 0-5 fixed steps (OnFixedStep, simulation, contact and
-// trigger callbacks); OnUpdate; delayed calls; routines; OnLateUpdate; render; end-of-frame
-// routines; deferred destruction; streaming work.
+// trigger callbacks); OnUpdate; delayed calls; routines; animation; OnLateUpdate; render;
+// end-of-frame routines; deferred destruction; streaming work.
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +19,8 @@ public:
     virtual void PollInput() {}
     // After every component's OnFixedStep: advance the simulation and send its notifications.
     virtual void FixedStep(float dt) { (void)dt; }
+    // After the updates and the resumed routines, before the late updates.
+    virtual void Animate(float dt) { (void)dt; }
     virtual void Render() {}
     virtual void EndFrame() {}
 };

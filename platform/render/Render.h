@@ -25,6 +25,10 @@ struct DrawRecord {
     std::string object;  // the renderer's object, or the command list's name
     const void* mesh = nullptr;
     const void* material = nullptr;
+    // Skinned draws: the bone matrices drawn with (the renderer's own, valid until it draws
+    // again) and the bones per vertex; null and 0 otherwise.
+    const std::vector<Mat4>* skin = nullptr;
+    int skinWeights = 0;
 };
 
 struct RenderStats {

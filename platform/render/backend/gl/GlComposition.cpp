@@ -1,0 +1,184 @@
+// One camera's frame on the GL backend: the shadow map, the deferred or forward opaque passes,
+// transparent surfaces, particles and lines, the image effects, then the copy into the target's
+// viewport; and pixel lines over a camera's picture.
+#include <algorithm>
+
+#include "platform/render/backend/gl/GlShaders.h"
+#include "platform/render/backend/gl/GlDevice.h"
+
+namespace eng::gfx::gl {
+
+void GlDevice::BindDest(const CameraFrame& f, GLuint& fbo, int& w, int& h) {
+    if (f.target) {
+        GRT* g = RenderTextureOf(f.target);
+        g->drawn = true;
+        fbo = g->fbo;
+        w = g->w;
+        h = g->h;
+    } else {
+        fbo = screenFbo_;
+        w = screenW_;
+        h = screenH_;
+    }
+}
+
+void GlDevice::RenderCamera(const CameraFrame& f) {
+    ++pass_;
+    int pw = std::max(int(f.pixelRect.z), 1), ph = std::max(int(f.pixelRect.w), 1);
+    CamBuf& b = BuffersFor(pw, ph, f.hdr, f.deferred);
+    GLuint dest;
+    int dw, dh;
+    BindDest(f, dest, dw, dh);
+    int px = int(f.pixelRect.x), py = int(f.pixelRect.y);
+
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+
+    // Shadow map of the sun.
+    shadowReady_ = false;
+    if (f.shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glDepthMask(GL_TRUE);
+        glClearDepth(1);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        DrawBatched(f, f.shadowCasters, Mode::Shadow, Pick::All);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        shadowReady_ = true;
+        ++pass_;  // frame uniforms again with the camera's matrices
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+
+    auto keepOld = [&](GLuint into) {
+        // Depth only / nothing: start from what the target already shows.
+        if (dest == screenFbo_) ClearScreenIfPending();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, dest);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
+        glBlitFramebuffer(px, py, px + pw, py + ph, 0, 0, pw, ph, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, into);
+    };
+    auto clearColour = [&]() {
+        glBindFramebuffer(GL_FRAMEBUFFER, b.fboC[b.cur]);
+        glViewport(0, 0, pw, ph);
+        if (f.clear == CameraClearFlags::SolidColor) {
+            glClearColor(f.background.r, f.background.g, f.background.b, f.background.a);
+            glClear(GL_COLOR_BUFFER_BIT);
+        } else if (f.clear == CameraClearFlags::Skybox) {
+            DrawSky(f);
+        } else {
+            keepOld(b.fboC[b.cur]);
+        }
+    };
+
+    if (f.deferred) {
+        glBindFramebuffer(GL_FRAMEBUFFER, b.gbFbo);
+        glViewport(0, 0, pw, ph);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // Lit opaque surfaces fill the G-buffer; the others draw forward after lighting.
+        DrawBatched(f, f.opaque, Mode::GBuffer, Pick::Lit);
+        RunCommandLists(f, b);
+        clearColour();
+        // Lighting into the colour buffer (colour only: the depth is read as a texture).
+        glBindFramebuffer(GL_FRAMEBUFFER, b.fboC[b.cur]);
+        glViewport(0, 0, pw, ph);
+        Prog& lp = Program("deferred", glsl::kFullscreenVS, std::string(glsl::kLighting) + glsl::kDeferredFS);
+        glUseProgram(lp.id);
+        SetFrameUniforms(lp, f, f.viewProj);
+        Mat4 inv = f.viewProj.Inverse();
+        glUniformMatrix4fv(lp.invViewProj, 1, GL_FALSE, inv.m);
+        for (int i = 0; i < 4; ++i) {
+            glActiveTexture(GL_TEXTURE4 + i);
+            glBindTexture(GL_TEXTURE_2D, b.gb[i]);
+        }
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, b.depth);
+        glActiveTexture(GL_TEXTURE0);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        Fullscreen(lp);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glBindFramebuffer(GL_FRAMEBUFFER, b.fboCD[b.cur]);
+        glViewport(0, 0, pw, ph);
+        DrawBatched(f, f.opaque, Mode::Forward, Pick::Unlit);
+    } else {
+        // Colour and depth in one framebuffer (each switch costs a software driver a flush).
+        glBindFramebuffer(GL_FRAMEBUFFER, b.fboCD[b.cur]);
+        glViewport(0, 0, pw, ph);
+        glDepthMask(GL_TRUE);
+        glClearDepth(1);
+        if (f.clear == CameraClearFlags::SolidColor) {
+            glClearColor(f.background.r, f.background.g, f.background.b, f.background.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            glClear(GL_DEPTH_BUFFER_BIT);
+            if (f.clear == CameraClearFlags::Skybox) DrawSky(f);
+            else keepOld(b.fboCD[b.cur]);
+        }
+        DrawBatched(f, f.opaque, Mode::Forward, Pick::All);
+    }
+
+    // Transparent surfaces, particles and lines over the opaque picture.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawSurfaces(f, f.transparent, Mode::Forward);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    DrawParticles(f);
+    if (f.lines) DrawLines(*f.lines, f.viewProj);
+
+    RunEffects(f, b);
+
+    // Into the target's viewport.
+    if (dest == screenFbo_) ClearScreenIfPending();
+    glBindFramebuffer(GL_FRAMEBUFFER, dest);
+    glViewport(px, py, pw, ph);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    Prog& copy = Program("copy", glsl::kFullscreenVS, glsl::kCopyFS);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, b.color[b.cur]);
+    Fullscreen(copy);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    if (f.target && f.target->depth() > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, b.fboCD[b.cur]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest);
+        glBlitFramebuffer(0, 0, pw, ph, px, py, px + pw, py + ph, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindVertexArray(0);
+    lastMesh_ = nullptr;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlDevice::DrawScreenLines(const CameraFrame& f, const std::vector<LineSegment>& lines) {
+    GLuint dest;
+    int dw, dh;
+    BindDest(f, dest, dw, dh);
+    if (dest == screenFbo_) ClearScreenIfPending();
+    glBindFramebuffer(GL_FRAMEBUFFER, dest);
+    int px = int(f.pixelRect.x), py = int(f.pixelRect.y), pw = int(f.pixelRect.z), ph = int(f.pixelRect.w);
+    glViewport(px, py, pw, ph);
+    glDisable(GL_DEPTH_TEST);
+    Mat4 ortho = Mat4::Ortho(0, float(pw), 0, float(ph), -1, 1);
+    DrawLines(lines, ortho);
+    glEnable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+}  // namespace eng::gfx::gl
