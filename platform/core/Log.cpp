@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <set>
 
 namespace eng {
@@ -44,6 +45,16 @@ void Log::ResetOnce() { SeenOnce().clear(); }
 
 void Log::SetPrintLevel(LogLevel level) { g_printLevel = level; }
 int Log::ErrorCount() { return g_errors; }
+
+std::string Log::CurrentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
 
 LogCapture::LogCapture() { Captures().push_back(this); }
 LogCapture::~LogCapture() {

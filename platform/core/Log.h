@@ -26,6 +26,9 @@ struct Log {
     // Lines below this level are not printed to stderr (captures still see them).
     static void SetPrintLevel(LogLevel level);
     static int ErrorCount();
+    // Inside a catch block: the message of the exception being handled ("unknown exception" when
+    // it is not a std::exception).
+    static std::string CurrentExceptionText();
 };
 
 // Collects every log line written while it lives (nested captures all see the lines).
