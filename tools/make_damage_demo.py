@@ -73,7 +73,7 @@ def main():
 
     # The cars: one to drive (right half, facing up the road), one parked in its way.
     scene.append(copy_of("Saloon", "Saloon", (4, 0.4, 0)))
-    scene.append(copy_of("Saloon", "Parked Saloon", (9, 0.4, 60), (0, -15, 0)))
+    scene.append(copy_of("Saloon", "Parked Saloon", (9, 0.4, 60)))
 
     # Street furniture on the left half of the road.
     props = ET.SubElement(scene, "object", {"name": "Props"})

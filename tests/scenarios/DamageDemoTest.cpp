@@ -132,7 +132,9 @@ TEST(DamageDemo, AWallAtSixtyDentsTheFrontAndBreaksWhatIsNearTheContact) {
     int frontIn = 0, red = 0;
     for (size_t i = 0; i < now.size(); ++i) {
         if (d.original[i].z > 1.8f && now[i].z < d.original[i].z - 0.03f) ++frontIn;
-        if (d.original[i].z < -1.2f) EXPECT_EQ(now[i], d.original[i]) << i;
+        if (d.original[i].z < -1.2f) {
+            EXPECT_EQ(now[i], d.original[i]) << i;
+        }
         red += colors[i].r > 0;
     }
     EXPECT_GT(frontIn, 20);
@@ -161,7 +163,7 @@ TEST(DamageDemo, AWallAtSixtyDentsTheFrontAndBreaksWhatIsNearTheContact) {
 }
 
 TEST(DamageDemo, ACarDrivenIntoTheSideOfAParkedOneBreaksItsPanesNearTheContact) {
-    Demo d({-3, 0, 59.4f}, 90);
+    Demo d({-3, 0, 60}, 90);
     ASSERT_NE(d.car, nullptr);
     RQ_CarControl* parked = d.tw.world().Find("Parked Saloon")->GetComponent<RQ_CarControl>();
     eng::test::HitRecorder heard;
