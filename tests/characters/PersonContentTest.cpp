@@ -214,9 +214,15 @@ TEST(PersonContent, TheStateMachineGoesWhereTheGameSends) {
         SCOPED_TRACE("beat " + std::to_string(step++));
         b.act(a);
         pw.tw.Step(int(std::lround(b.seconds * 60)), 1.0f / 60);
-        if (b.body) EXPECT_EQ(a.CurrentStateName(0), b.body);
-        if (b.arms) EXPECT_EQ(a.CurrentStateName(1), b.arms);
-        if (b.check) EXPECT_TRUE(b.check(a));
+        if (b.body) {
+            EXPECT_EQ(a.CurrentStateName(0), b.body);
+        }
+        if (b.arms) {
+            EXPECT_EQ(a.CurrentStateName(1), b.arms);
+        }
+        if (b.check) {
+            EXPECT_TRUE(b.check(a));
+        }
     }
 }
 
