@@ -501,7 +501,7 @@ def build(name, params):
             lines.append("  </%s>" % field)
         lines.append("</RQ_CarDetail>")
         if kind.startswith("door"):
-            lines.append("<RQ_CarDoor/>")
+            lines.append('<RQ_CarDoor anim="CarDoorAnim"/>')
         t.obj(pname, 2, "", lines)
 
     # Lamps: lens, glow and light; the tail lamps are the brake lights.
