@@ -42,6 +42,8 @@ def copy_of(template, name, pos, rot=None):
 
 def main():
     scene = ET.Element("scene")
+    # Player 1 starts in the saloon.
+    ET.SubElement(scene, "object", {"name": "Scene"}).append(ET.Element("RQ_SceneLoaded", {"makeCurrent": "Saloon"}))
     ET.SubElement(scene, "object", {"name": "Environment"}).append(ET.Element("Environment", {
         "ambientLight": "0.3 0.32 0.36", "skyMode": "Gradient", "skyColor": "0.3 0.5 0.85",
         "horizonColor": "0.75 0.82 0.9", "groundColor": "0.3 0.28 0.25"}))
@@ -103,8 +105,7 @@ def main():
     ET.indent(scene, "  ")
     text = ET.tostring(scene, encoding="unicode")
     header = ("<!-- Made by tools/make_damage_demo.py: a road to break things on. Drive the saloon into the\n"
-              "     street furniture on the left, the parked car, or the wall at the end (F1 in a development\n"
-              "     run hands the keyboard to the car). -->\n")
+              "     street furniture on the left, the parked car, or the wall at the end. -->\n")
     with open(OUT, "w") as f:
         f.write(text.replace("<scene>", "<scene>\n  " + header.strip().replace("\n", "\n  "), 1) + "\n")
     print(OUT)
