@@ -120,29 +120,38 @@ void RQ_Game_Physics::Explosion(eng::Vec3 pos, float rad, RQ_Control* whoDidIt) 
         return;
     }
     inExplosion_ = true;
+    // However the explosion ends, the next one may start.
+    struct Done {
+        ~Done() {
+            data.whoDidIt = nullptr;
+            inExplosion_ = false;
+        }
+    } done;
     JorkCams(pos, rad);
-    int n = eng::Physics::OverlapSphere(pos, rad, std::span(collidersCach));
+    const int n = eng::Physics::OverlapSphere(pos, rad, std::span(collidersCach));
+    for (int i = 0; i < n; ++i) explosionColliders_[size_t(i)] = collidersCach[size_t(i)];
     data.explosionRad = rad;
     data.pos = pos;
     data.whoDidIt = whoDidIt;
     data.type = RQ_ImpactHandler::Type::Mine;
     for (int i = 0; i < n; ++i) {
-        eng::Collider* c = collidersCach[size_t(i)];
         data.needBodyImpulce = true;
+        const eng::Collider* c = explosionColliders_[size_t(i)].get();
         if (!c || c->IsDestroyed()) continue;
-        eng::SceneObject* o = c->object();
+        const eng::Ref<eng::SceneObject> o = c->object();
         if (RQ_ImpactHandler* handler = o->GetComponent<RQ_ImpactHandler>()) {
             float d = eng::Vec3::Distance(pos, c->transform()->position());
             float k = 1 - eng::Clamp01(d / rad);
             data.impVal = k * k * rad * 100;
-            handler->Impact(data);
+            // A handler that fails costs only its own share of the explosion.
+            eng::GuardedCall(handler, "Impact", [&] { handler->Impact(data); });
         }
-        if (data.needBodyImpulce)
-            if (Body* body = o->GetComponent<Body>())
+        const eng::SceneObject* obj = o.get();
+        if (data.needBodyImpulce && obj && !obj->IsDestroyed())
+            if (Body* body = obj->GetComponent<Body>())
                 if (!body->isKinematic()) BodyImp(body, rad, pos, rad);
     }
-    data.whoDidIt = nullptr;
-    inExplosion_ = false;
+    for (int i = 0; i < n; ++i) explosionColliders_[size_t(i)].Reset();
 }
 
 void RQ_Game_Physics::BodyImp(Body* body, float imp, eng::Vec3 pos, float rad) {

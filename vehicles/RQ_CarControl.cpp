@@ -194,7 +194,9 @@ bool RQ_CarControl::GetCanKill() {
 bool RQ_CarControl::MinusLive(Vec3, float val, RQ_Control* from_kill) {
     if (!GetCanKill()) return false;
     if (IsLocalPlayerCar()) val *= RQ_Settings::curHardLevelMul() * 0.7f;
-    SetLive(_live - int32_t(std::trunc(val)));
+    int32_t after;
+    if (!LiveAfterLoss(_live, val, after)) return false;
+    SetLive(after);
     if (_live > 0) return false;
     SetLive(0);
     Kill(from_kill);
