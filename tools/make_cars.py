@@ -16,8 +16,9 @@ it registers the mesh, so a repair returns to it. Meshes are glTF binaries: righ
 mirrored and every triangle's winding reversed on the way out (the loader undoes both).
 
 Run from anywhere: python3 tools/make_cars.py. The output is the same every time. To add a car,
-add a parameter set (see Saloon.json: "root", "children" and "wheels" are written as they stand;
-"body" shapes the meshes and places the parts) and run the script again.
+add a parameter set (see Saloon.json: "root", "children" and "wheels" are written as they stand,
+a wheel's optional "wheelParams" naming the object whose RQ_ParamWheel tunes it instead of the
+root's; "body" shapes the meshes and places the parts) and run the script again.
 """
 import json
 import math
@@ -536,8 +537,10 @@ def build(name, params):
         attrs = ' pos="%s"' % child["pos"] if "pos" in child else ""
         t.obj(child["name"], 2, attrs, [component(k, a, 0) for k, a in child.get("components", [])])
     for w in params["wheels"]:
-        lines = [component("RQ_CarPhWheel", {"is_steering": "true" if w["steering"] else "false",
-                                             "Radius_cm": w["Radius_cm"], "Width_cm": w["Width_cm"]}, 0),
+        wheel = {"wheelParams": w["wheelParams"]} if "wheelParams" in w else {}
+        wheel.update({"is_steering": "true" if w["steering"] else "false",
+                      "Radius_cm": w["Radius_cm"], "Width_cm": w["Width_cm"]})
+        lines = [component("RQ_CarPhWheel", wheel, 0),
                  component("RQ_CarWheel", {"is_leading": "true" if w["leading"] else "false"}, 0),
                  '<object name="Tyre" layer="Car" rot="0 0 90">',
                  '  <MeshFilter mesh="%s"/>' % params["tyre"],
