@@ -16,6 +16,8 @@ AudioModule::AudioModule(const EngineConfig& config)
 AudioModule::AudioModule(const EngineConfig&, Output output) : backend_(std::make_unique<OpenAlBackend>()) {
     current_ = this;
     Open(output);
+    On(FramePhase::LateUpdate, [this] { UpdateSources(); });
+    On(FramePhase::EndOfFrame, [this] { RenderLoopback(); });
 }
 
 AudioModule::~AudioModule() {
@@ -91,7 +93,7 @@ void AudioModule::ApplyVoice(AudioSource* s) {
     backend_->SetVoiceParams(s->voice_, p);
 }
 
-void AudioModule::Render() {
+void AudioModule::UpdateSources() {
     UpdateListener();
     const float dt = Time::UnscaledDeltaTime();
     for (AudioSource* s : AudioSource::All()) {
@@ -126,7 +128,7 @@ void AudioModule::Render() {
     }
 }
 
-void AudioModule::EndFrame() {
+void AudioModule::RenderLoopback() {
     if (output_ != Output::Loopback) return;
     pendingFrames_ += double(Time::UnscaledDeltaTime()) * backend_->sampleRate();
     int frames = int(pendingFrames_);
@@ -142,6 +144,6 @@ void AudioModule::EndFrame() {
     }
 }
 
-QV_ENGINE_MODULE(AudioModule, 300, [](const EngineConfig& c) { return std::make_unique<AudioModule>(c); });
+QV_ENGINE_MODULE(AudioModule, [](const EngineConfig& c) { return std::make_unique<AudioModule>(c); });
 
 }  // namespace eng

@@ -1,7 +1,8 @@
 #pragma once
-// The audio facility in the engine loop. After the frame's late updates it places every playing
-// source relative to the listener and applies volume, group volume, pitch and loop; at the end of
-// the frame a loopback output renders the frame's worth of sound.
+// The audio facility in the engine loop. In the late-update phase (after every component's
+// OnLateUpdate) it places every playing source relative to the listener and applies volume, group
+// volume, pitch and loop; at the end of the frame a loopback output renders the frame's worth of
+// sound.
 //
 // Outputs: the sound card; a loopback device the engine renders itself (headless runs and tests,
 // which may capture what it renders); with no sound card, a silent loopback after a warning.
@@ -30,8 +31,10 @@ public:
     Output output() const { return output_; }
     int SampleRate() const;
 
-    void Render() override;
-    void EndFrame() override;
+    // The late-update work: listener, voices and the play positions of voiceless sources.
+    void UpdateSources();
+    // The end-of-frame work: a loopback output renders the frame's worth of sound.
+    void RenderLoopback();
 
     // Loopback only: keeps every rendered frame (interleaved stereo floats, left first).
     void StartCapture();

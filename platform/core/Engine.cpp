@@ -5,6 +5,16 @@
 
 namespace eng {
 
+const char* FramePhaseName(FramePhase phase) {
+    static const char* const names[kFramePhaseCount] = {"Input",      "FixedStep", "Update",  "Animation",
+                                                        "LateUpdate", "Render",    "Overlay", "EndOfFrame"};
+    return names[size_t(phase)];
+}
+
+void EngineModule::RunPhase(FramePhase phase) {
+    for (auto& work : work_[size_t(phase)]) work();
+}
+
 Engine::Engine(const EngineConfig& config) : config_(config) {
     if (config_.manualClock) manual_ = std::make_unique<ManualClock>();
     Time::Reset(manual_.get());
@@ -28,7 +38,7 @@ bool ModuleRegistry::Add(ModuleFactory f) {
 
 std::vector<ModuleFactory> ModuleRegistry::All() {
     auto v = Factories();
-    std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.order < b.order; });
+    std::sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.name < b.name; });
     return v;
 }
 
@@ -57,6 +67,11 @@ void Engine::AddModule(EngineModule* m) {
 }
 void Engine::RemoveModule(EngineModule* m) { modules_.erase(std::remove(modules_.begin(), modules_.end(), m), modules_.end()); }
 
+void Engine::RunPhase(FramePhase phase) {
+    // By index: a module's work may add or remove modules.
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->RunPhase(phase);
+}
+
 void Engine::Frame(float realDt) {
     if (realDt < 0) realDt = 0;
     if (manual_) manual_->Advance(realDt);
@@ -64,7 +79,7 @@ void Engine::Frame(float realDt) {
     Time::unscaledDelta_ = realDt;
     World& w = *world_;
 
-    for (EngineModule* m : modules_) m->PollInput();
+    RunPhase(FramePhase::Input);
     w.RunStarts();
 
     // Fixed steps: at most maxStepsPerFrame; time beyond that is dropped, and the game clock
@@ -85,7 +100,7 @@ void Engine::Frame(float realDt) {
         Time::inFixedStep_ = true;
         w.RunStarts();
         w.RunFixedStep();
-        for (EngineModule* m : modules_) m->FixedStep(float(fs));
+        RunPhase(FramePhase::FixedStep);
         Time::inFixedStep_ = false;
         ++totalSteps_;
     }
@@ -97,11 +112,15 @@ void Engine::Frame(float realDt) {
     w.RunUpdate();
     w.RunDelayedCalls();
     w.RunRoutines(false);
+    RunPhase(FramePhase::Update);
+    RunPhase(FramePhase::Animation);
     w.RunLateUpdate();
-    for (EngineModule* m : modules_) m->Render();
+    RunPhase(FramePhase::LateUpdate);
+    RunPhase(FramePhase::Render);
+    RunPhase(FramePhase::Overlay);
     w.RunRoutines(true);
     w.RunDestroys();
-    for (EngineModule* m : modules_) m->EndFrame();
+    RunPhase(FramePhase::EndOfFrame);
 }
 
 void Engine::SetAppPaused(bool paused) { world_->SendAppPause(paused); }
