@@ -53,6 +53,51 @@ void AudioModule::StartCapture() {
     capturing_ = true;
 }
 
+void AudioModule::PlayVoice(AudioSource* s, float from) {
+    if (!backend_->IsOpen()) return;
+    if (!s->voice_) {
+        s->voice_ = backend_->CreateVoice();
+        s->voiceClip_ = nullptr;
+        if (!s->voice_) {
+            Log::WarningOnce("Audio: out of voices; some sounds only keep their time");
+            return;
+        }
+    }
+    if (s->voiceClip_ != s->clip.get()) {
+        s->voiceClip_ = backend_->SetVoiceClip(s->voice_, s->clip) ? s->clip.get() : nullptr;
+        if (!s->voiceClip_) return;
+    } else {
+        backend_->Stop(s->voice_);
+    }
+    ApplyVoice(s);
+    backend_->SetOffset(s->voice_, from);
+    backend_->Play(s->voice_);
+}
+
+void AudioModule::StopVoice(AudioSource* s) {
+    if (backend_->IsOpen() && s->voice_) backend_->Stop(s->voice_);
+}
+
+void AudioModule::PauseVoice(AudioSource* s) {
+    if (backend_->IsOpen() && s->voice_) backend_->Pause(s->voice_);
+}
+
+void AudioModule::ResumeVoice(AudioSource* s) {
+    if (backend_->IsOpen() && s->voice_) backend_->Play(s->voice_);
+}
+
+bool AudioModule::VoiceHoldsClip(const AudioSource* s) const {
+    return backend_->IsOpen() && s->voice_ && s->voiceClip_;
+}
+
+bool AudioModule::VoicePlaying(const AudioSource* s) const { return VoiceHoldsClip(s) && backend_->IsPlaying(s->voice_); }
+
+float AudioModule::VoiceOffset(const AudioSource* s) const { return VoiceHoldsClip(s) ? backend_->Offset(s->voice_) : 0; }
+
+void AudioModule::SetVoiceOffset(AudioSource* s, float seconds) {
+    if (VoiceHoldsClip(s)) backend_->SetOffset(s->voice_, seconds);
+}
+
 void AudioModule::ReleaseVoice(AudioSource* s) {
     if (s->voice_) backend_->DeleteVoice(s->voice_);
     s->voice_ = 0;

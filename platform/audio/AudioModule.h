@@ -41,7 +41,18 @@ public:
     void StopCapture() { capturing_ = false; }
     const std::vector<float>& Captured() const { return captured_; }
 
-    OpenAlBackend* backend() { return backend_.get(); }
+    // What sources ask of their voices. Without a working output they do nothing, and a source
+    // keeps its play position by itself.
+    // Plays the source's clip from `from` seconds (taking a voice and giving it the clip first).
+    void PlayVoice(AudioSource* s, float from);
+    void StopVoice(AudioSource* s);
+    void PauseVoice(AudioSource* s);
+    void ResumeVoice(AudioSource* s);
+    // True when the source's voice holds its clip: its play state and position are the voice's.
+    bool VoiceHoldsClip(const AudioSource* s) const;
+    bool VoicePlaying(const AudioSource* s) const;
+    float VoiceOffset(const AudioSource* s) const;
+    void SetVoiceOffset(AudioSource* s, float seconds);
     // Stops and hands back a source's voice (sources call this when they go away).
     void ReleaseVoice(AudioSource* s);
     // Pushes a source's volume, pitch, loop and place to its voice now.

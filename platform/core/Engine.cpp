@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+
+#include "platform/core/Log.h"
 
 namespace eng {
 
@@ -68,8 +71,17 @@ void Engine::AddModule(EngineModule* m) {
 void Engine::RemoveModule(EngineModule* m) { modules_.erase(std::remove(modules_.begin(), modules_.end(), m), modules_.end()); }
 
 void Engine::RunPhase(FramePhase phase) {
-    // By index: a module's work may add or remove modules.
-    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->RunPhase(phase);
+    // By index: a module's work may add or remove modules. A facility that fails in one phase is
+    // logged; the frame goes on with the rest.
+    for (size_t i = 0; i < modules_.size(); ++i) {
+        EngineModule* m = modules_[i];
+        try {
+            m->RunPhase(phase);
+        } catch (...) {
+            Log::Error(std::string(FramePhaseName(phase)) + " of " + DemangledName(typeid(*m)) + " failed: " +
+                       Log::CurrentExceptionText());
+        }
+    }
 }
 
 void Engine::Frame(float realDt) {

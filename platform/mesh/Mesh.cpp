@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace eng {
 namespace {
@@ -165,7 +166,38 @@ bool Mesh::Validate(std::string* why) const {
                 return fail("mesh \"" + name + "\" sub-mesh " + std::to_string(s) + " index " + std::to_string(i) +
                             " is " + std::to_string(idx[i]) + ", out of range for " + vc + " vertices");
     }
+    if (!checkSize(boneWeights.size()))
+        return fail("mesh \"" + name + "\" has " + std::to_string(boneWeights.size()) + " bone weights for " + vc +
+                    " vertices");
+    for (size_t v = 0; v < boneWeights.size(); ++v)
+        for (int k = 0; k < 4; ++k) {
+            float w = boneWeights[v].weight[k];
+            if (!std::isfinite(w) || w < 0)
+                return fail("mesh \"" + name + "\" vertex " + std::to_string(v) + " has a bad bone weight");
+            if (w > 0 && boneWeights[v].index[k] >= bindPoses.size())
+                return fail("mesh \"" + name + "\" vertex " + std::to_string(v) + " is weighted to bone " +
+                            std::to_string(boneWeights[v].index[k]) + " of " + std::to_string(bindPoses.size()));
+        }
     return true;
+}
+
+void Mesh::NormalizeBoneWeights() {
+    for (BoneWeight& b : boneWeights) {
+        for (int i = 0; i < 4; ++i)
+            if (!std::isfinite(b.weight[i]) || b.weight[i] < 0) b.weight[i] = 0;
+        // Heaviest first (four entries: a small insertion sort).
+        for (int i = 1; i < 4; ++i)
+            for (int j = i; j > 0 && b.weight[j] > b.weight[j - 1]; --j) {
+                std::swap(b.weight[j], b.weight[j - 1]);
+                std::swap(b.index[j], b.index[j - 1]);
+            }
+        float sum = b.weight[0] + b.weight[1] + b.weight[2] + b.weight[3];
+        if (sum <= 0) {
+            b = BoneWeight{};
+            continue;
+        }
+        for (float& w : b.weight) w /= sum;
+    }
 }
 
 }  // namespace eng

@@ -23,6 +23,13 @@ struct SubMesh {
     std::vector<uint32_t> indices;  // triangle list: three indices per triangle
 };
 
+// Up to four bones moving a vertex of a skinned mesh, the heaviest first; the weights sum to 1.
+// Unused slots have weight 0.
+struct BoneWeight {
+    uint8_t index[4] = {0, 0, 0, 0};
+    float weight[4] = {1, 0, 0, 0};
+};
+
 class Mesh {
 public:
     std::string name;
@@ -33,6 +40,10 @@ public:
     std::vector<Color32> colors;
     std::vector<SubMesh> subMeshes;
     Bounds bounds;
+    // Skinning: one entry per vertex (or none), and per bone the matrix from mesh space into the
+    // bone's space in the pose the mesh was modelled in.
+    std::vector<BoneWeight> boneWeights;
+    std::vector<Mat4> bindPoses;
 
     Mesh();
 
@@ -68,8 +79,13 @@ public:
     // A deep copy with versions of its own.
     std::shared_ptr<Mesh> Copy() const;
 
+    // Sorts each vertex's bone weights heaviest first and makes them sum to 1 (a vertex with no
+    // weight at all goes to bone 0).
+    void NormalizeBoneWeights();
+
     // True when every index is in range, every sub-mesh holds whole triangles and every
-    // attribute array is either empty or one entry per vertex; otherwise false with the reason
+    // attribute array is either empty or one entry per vertex, and every weighted bone has a bind
+    // pose with finite, non-negative weights; otherwise false with the reason
     // in *why (when given).
     bool Validate(std::string* why = nullptr) const;
 

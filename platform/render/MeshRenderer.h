@@ -47,7 +47,9 @@ public:
 
     MeshFilter* filter() const;
     // World-space box around the mesh (zero-size at the object's position without a mesh).
-    Bounds bounds() const;
+    virtual Bounds bounds() const;
+    // The bone matrices a skinned renderer draws its mesh with this frame (null: not skinned).
+    virtual const std::vector<Mat4>* SkinMatrices() const { return nullptr; }
     // Seen by at least one camera in the last rendered frame.
     bool isVisible() const { return visibleFrame_ >= 0 && visibleFrame_ + 1 >= lastRenderFrame_; }
 

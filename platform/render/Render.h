@@ -36,6 +36,10 @@ struct DrawRecord {
     std::string object;  // the renderer's object, the command list's name, or the canvas's name
     const void* mesh = nullptr;
     const void* material = nullptr;
+    // Skinned draws: the bone matrices drawn with (the renderer's own, valid until it draws
+    // again) and the bones per vertex; null and 0 otherwise.
+    const std::vector<Mat4>* skin = nullptr;
+    int skinWeights = 0;
 };
 
 struct RenderStats {

@@ -19,6 +19,7 @@
 #include "platform/render/Render.h"
 #include "platform/render/Screen.h"
 #include "platform/render/UiDrawList.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/backend/Device.h"
 
 namespace eng {
@@ -50,11 +51,7 @@ struct FrustumTest {
 bool HasCallback(const Component* c, uint32_t bit) { return (c->Type().callbacks & bit) != 0; }
 
 void CallGuarded(Component* c, const char* what, void (Component::*fn)()) {
-    try {
-        (c->*fn)();
-    } catch (const std::exception& e) {
-        Log::Error(std::string(what) + " of " + c->Type().name + " on " + c->object()->name + ": " + e.what());
-    }
+    GuardedCall(c, what, [&] { (c->*fn)(); });
 }
 
 std::shared_ptr<Material> DefaultMaterial() {
@@ -224,6 +221,7 @@ void RenderModule::RenderCamera(Camera* cam) {
 
     FrustumTest ft;
     ft.From(f.viewProj);
+    const int skinWeights = SkinnedMeshRenderer::WeightsPerVertex();
     visible_.clear();
     for (MeshRenderer* r : MeshRenderer::Active()) {
         if (!Live(r, w) || !cam->SeesLayer(r->object()->layer())) continue;
@@ -252,6 +250,7 @@ void RenderModule::RenderCamera(Camera* cam) {
         if (!mf || !mf->mesh) continue;
         const Mat4& model = r->transform()->localToWorldMatrix();
         int subs = std::max(mf->mesh->SubMeshCount(), 1);
+        const std::vector<Mat4>* skin = r->SkinMatrices();
         Vec3 c = r->bounds().center;
         float dist = Vec3::Dot(c - f.position, f.forward);
         for (int s = 0; s < subs; ++s) {
@@ -266,6 +265,8 @@ void RenderModule::RenderCamera(Camera* cam) {
             d.receiveShadows = r->receiveShadows;
             d.distance = dist;
             d.renderer = r;
+            d.skin = skin;
+            d.skinWeights = skinWeights;
             if (m->renderQueue() >= 2500) f.transparent.push_back(std::move(d));
             else f.opaque.push_back(std::move(d));
         }
@@ -332,6 +333,7 @@ void RenderModule::RenderCamera(Camera* cam) {
             MeshFilter* mf = r->filter();
             if (!mf || !mf->mesh || !st.Visible(r->bounds())) continue;
             int subs = std::max(mf->mesh->SubMeshCount(), 1);
+            const std::vector<Mat4>* skin = r->SkinMatrices();
             for (int s = 0; s < subs; ++s) {
                 const Material* m = nullptr;
                 if (!r->sharedMaterials.empty()) m = r->sharedMaterials[std::min<size_t>(size_t(s), r->sharedMaterials.size() - 1)].get();
@@ -342,6 +344,8 @@ void RenderModule::RenderCamera(Camera* cam) {
                 d.material = m ? m : DefaultMaterial().get();
                 d.model = r->transform()->localToWorldMatrix();
                 d.renderer = r;
+                d.skin = skin;
+                d.skinWeights = skinWeights;
                 f.shadowCasters.push_back(std::move(d));
             }
         }

@@ -31,6 +31,9 @@ struct DrawItem {
     bool receiveShadows = true;
     float distance = 0;
     const MeshRenderer* renderer = nullptr;
+    // Skinned: the bone matrices (mesh space to the renderer's space) and bones per vertex.
+    const std::vector<Mat4>* skin = nullptr;
+    int skinWeights = 4;
 };
 
 struct LightItem {

@@ -25,6 +25,8 @@ public:
         if (d.renderer) r.object = d.renderer->object()->name;
         r.mesh = d.mesh.get();
         r.material = d.material;
+        r.skin = d.skin;
+        r.skinWeights = d.skin ? d.skinWeights : 0;
         records_.push_back(std::move(r));
     }
 

@@ -308,6 +308,22 @@ TEST(Mesh, ValidateNamesWhatIsWrong) {
         {"long uv", [](Mesh& m) { m.uv.resize(4); }, "4 uv for 3 vertices"},
         {"short tangents", [](Mesh& m) { m.tangents.resize(1); }, "1 tangents"},
         {"short colours", [](Mesh& m) { m.colors.resize(1); }, "1 colours"},
+        {"short bone weights", [](Mesh& m) { m.boneWeights.resize(2); }, "2 bone weights"},
+        {"weight on a bone without bind pose",
+         [](Mesh& m) {
+             m.bindPoses.resize(2);
+             m.boneWeights.resize(3);
+             m.boneWeights[1].index[1] = 2;
+             m.boneWeights[1].weight[1] = 0.5f;
+         },
+         "vertex 1 is weighted to bone 2 of 2"},
+        {"bad weight",
+         [](Mesh& m) {
+             m.bindPoses.resize(1);
+             m.boneWeights.resize(3);
+             m.boneWeights[2].weight[0] = std::nanf("");
+         },
+         "vertex 2 has a bad bone weight"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -326,6 +342,29 @@ TEST(Mesh, ValidateNamesWhatIsWrong) {
     bad.RecalculateNormals();
     bad.RecalculateTangents();
     EXPECT_EQ(bad.normals[0], Vec3::Up());
+}
+
+TEST(Mesh, BoneWeightsAreSortedHeaviestFirstAndSumToOne) {
+    Mesh m;
+    BoneWeight a;
+    a.index[0] = 3, a.index[1] = 1, a.index[2] = 2;
+    a.weight[0] = 1, a.weight[1] = 2, a.weight[2] = 1, a.weight[3] = 0;
+    BoneWeight none;
+    none.index[0] = 5;
+    none.weight[0] = 0;
+    BoneWeight negative;
+    negative.index[0] = 1, negative.index[1] = 4;
+    negative.weight[0] = -1, negative.weight[1] = 2;
+    m.boneWeights = {a, none, negative};
+    m.NormalizeBoneWeights();
+    EXPECT_EQ(m.boneWeights[0].index[0], 1);
+    EXPECT_FLOAT_EQ(m.boneWeights[0].weight[0], 0.5f);
+    EXPECT_FLOAT_EQ(m.boneWeights[0].weight[1] + m.boneWeights[0].weight[2], 0.5f);
+    EXPECT_EQ(m.boneWeights[1].index[0], 0) << "no weight at all: bone 0";
+    EXPECT_FLOAT_EQ(m.boneWeights[1].weight[0], 1);
+    EXPECT_EQ(m.boneWeights[2].index[0], 4);
+    EXPECT_FLOAT_EQ(m.boneWeights[2].weight[0], 1);
+    EXPECT_FLOAT_EQ(m.boneWeights[2].weight[1], 0);
 }
 
 TEST(MeshGen, FromSpecBuildsNamedMeshes) {

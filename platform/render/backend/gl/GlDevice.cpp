@@ -88,6 +88,7 @@ void GlDevice::ReleaseResources() {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ibo);
+        if (g.skinVbo) glDeleteBuffers(1, &g.skinVbo);
     }
     for (auto& [k, g] : textures_) glDeleteTextures(1, &g.tex);
     for (auto& [k, g] : rts_) {

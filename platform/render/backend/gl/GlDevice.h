@@ -33,6 +33,15 @@ constexpr int kShadowSize = 2048;
 // normal matrix's three, from attribute kInstanceAttrib on.
 constexpr GLuint kInstanceAttrib = 5;
 constexpr size_t kInstanceFloats = 16 + 9;
+// Skinned meshes: four bone indices (bytes) and four weights per vertex, from a buffer of their
+// own; the bone matrices come as rows of 3x4 matrices, at most kMaxBones of them per draw.
+constexpr GLuint kSkinAttrib = 12;
+constexpr int kMaxBones = 64;
+
+struct SkinVertex {
+    uint8_t bones[4];
+    float weights[4];
+};
 
 struct Vertex {
     float pos[3];
@@ -44,7 +53,7 @@ struct Vertex {
 
 struct GMesh {
     std::weak_ptr<Mesh> ref;
-    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0, skinVbo = 0;
     uint32_t version = 0, indexVersion = 0;
     int uploads = 0;
     std::vector<std::pair<size_t, GLsizei>> subs;  // byte offset, index count
@@ -73,6 +82,7 @@ struct Prog {
     GLint src, depth, aux, texel, p, samples, invProj;
     GLint gb[4];
     GLint instanced;
+    GLint bones, skinWeights;
     uint64_t stamp = 0;  // camera pass whose frame uniforms it holds
 };
 
@@ -146,12 +156,13 @@ private:
         uint32_t first = 0, count = 0;
         size_t base = 0;
     };
-    Prog& SurfaceProgram(ShaderKind kind, Mode mode);
-    Prog& Program(const std::string& key, const char* vs, const std::string& fs);
+    Prog& SurfaceProgram(ShaderKind kind, Mode mode, bool skinned = false);
+    Prog& Program(const std::string& key, const std::string& vs, const std::string& fs);
     Prog* Build(const std::string& vs, const std::string& fs, std::string* err);
     bool Warm(std::string* err);
 
     GMesh* MeshOf(const std::shared_ptr<Mesh>& m);
+    void UploadSkin(GMesh& g, const Mesh& m);
     GLuint TextureOf(const std::shared_ptr<Texture>& t);
     GRT* RenderTextureOf(const std::shared_ptr<RenderTexture>& t);
     CamBuf& BuffersFor(int w, int h, bool hdr, bool deferred);
@@ -201,7 +212,8 @@ private:
     bool shadowReady_ = false;
     const Mesh* lastMesh_ = nullptr;  // bound now (reset whenever another VAO is bound)
     GMesh* lastMeshG_ = nullptr;
-    Prog* surfaceProgs_[16][3] = {};
+    Prog* surfaceProgs_[16][3][2] = {};
+    std::vector<float> bonesRows_;  // one skinned draw's bone matrices as uniform rows
     // Instance records of the batched passes: a vertex buffer refilled per pass.
     GLuint instBuf_ = 0;
     std::vector<float> inst_;

@@ -94,6 +94,19 @@ void GlDevice::Draw(Prog& p, const DrawItem& d) {
     }
     if (p.receive >= 0) glUniform1f(p.receive, d.receiveShadows ? 1.0f : 0.0f);
     if (p.instanced >= 0) glUniform1i(p.instanced, 0);
+    if (d.skin && p.bones >= 0) {
+        // Three rows of each 3x4 bone matrix (column-major Mat4: row r is m[r], m[4 + r], ...).
+        size_t n = std::min<size_t>(d.skin->size(), kMaxBones);
+        bonesRows_.resize(n * 12);
+        for (size_t b = 0; b < n; ++b) {
+            const float* m = (*d.skin)[b].m;
+            float* r = bonesRows_.data() + b * 12;
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 4; ++col) r[row * 4 + col] = m[col * 4 + row];
+        }
+        if (n) glUniform4fv(p.bones, GLsizei(n * 3), bonesRows_.data());
+        glUniform1i(p.skinWeights, d.skinWeights);
+    }
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)offset);
 }
 
@@ -106,7 +119,7 @@ void GlDevice::DrawSurfaces(const CameraFrame& f, const std::vector<DrawItem>& i
         ShaderKind kind = d.material->shader()->kind;
         Mode m = mode;
         // Unlit, UI and overlay shaders never fill the G-buffer: they draw after lighting.
-        Prog& p = SurfaceProgram(kind, m);
+        Prog& p = SurfaceProgram(kind, m, d.skin != nullptr);
         if (!p.id) continue;
         if (&p != lastProg) {
             glUseProgram(p.id);
@@ -158,6 +171,8 @@ void GlDevice::DrawBatched(const CameraFrame& f, const std::vector<DrawItem>& it
         }
     }
     auto sameBatch = [&](const DrawItem& a, const DrawItem& b) {
+        // Skinned draws carry bone matrices of their own: never one of a batch.
+        if (a.skin || b.skin) return false;
         if (a.mesh.get() != b.mesh.get() || a.subMesh != b.subMesh) return false;
         if (mode != Mode::Shadow && a.receiveShadows != b.receiveShadows) return false;
         return mode == Mode::Shadow ? a.material->shader()->kind == b.material->shader()->kind : a.material == b.material;
@@ -198,7 +213,7 @@ void GlDevice::DrawBatches(const CameraFrame& f, const std::vector<DrawItem>& it
     for (const Batch& b : batches_) {
         const DrawItem& d = items[order_[b.first]];
         ShaderKind kind = d.material->shader()->kind;
-        Prog& p = SurfaceProgram(kind, mode);
+        Prog& p = SurfaceProgram(kind, mode, d.skin != nullptr);
         if (!p.id || p.instanced < 0) continue;
         if (&p != lastProg) {
             glUseProgram(p.id);

@@ -92,6 +92,8 @@ Prog* GlDevice::Build(const std::string& vs, const std::string& fs, std::string*
     p.invProj = L("uInvProj");
     for (int i = 0; i < 4; ++i) p.gb[i] = L(("uGB" + std::to_string(i)).c_str());
     p.instanced = L("uInstanced");
+    p.bones = L("uBones");
+    p.skinWeights = L("uSkinWeights");
     // Fixed texture units: 0 main/source, 1 shadow map, 2 depth, 3 auxiliary, 4-7 G-buffer.
     glUseProgram(id);
     if (p.mainTex >= 0) glUniform1i(p.mainTex, 0);
@@ -105,11 +107,11 @@ Prog* GlDevice::Build(const std::string& vs, const std::string& fs, std::string*
     return &p;
 }
 
-Prog& GlDevice::Program(const std::string& key, const char* vs, const std::string& fs) {
+Prog& GlDevice::Program(const std::string& key, const std::string& vs, const std::string& fs) {
     auto it = progs_.find(key);
     if (it != progs_.end()) return it->second;
     std::string err;
-    Prog* p = Build(std::string("#version 330 core\n") + vs, "#version 330 core\n" + fs, &err);
+    Prog* p = Build("#version 330 core\n" + vs, "#version 330 core\n" + fs, &err);
     if (!p) {
         Log::Error("GL shader " + key + " failed: " + err);
         Prog bad;
@@ -119,15 +121,17 @@ Prog& GlDevice::Program(const std::string& key, const char* vs, const std::strin
     return progs_[key] = *p;
 }
 
-Prog& GlDevice::SurfaceProgram(ShaderKind kind, Mode mode) {
-    // Asked for per draw: the built ones are kept by kind and mode (map entries never move).
-    Prog*& known = surfaceProgs_[size_t(kind)][size_t(mode)];
+Prog& GlDevice::SurfaceProgram(ShaderKind kind, Mode mode, bool skinned) {
+    // Asked for per draw: the built ones are kept by kind, mode and skinning (map entries never
+    // move).
+    Prog*& known = surfaceProgs_[size_t(kind)][size_t(mode)][skinned ? 1 : 0];
     if (known) return *known;
     std::string defs;
-    std::string key = "surf" + std::to_string(int(kind)) + "/" + std::to_string(int(mode));
+    std::string key = "surf" + std::to_string(int(kind)) + "/" + std::to_string(int(mode)) + (skinned ? "/skin" : "");
     auto it = progs_.find(key);
     if (it != progs_.end()) return *(known = &it->second);
-    if (mode == Mode::Shadow) return *(known = &Program(key, glsl::kMeshVS, glsl::kShadowFS));
+    const std::string vs = (skinned ? "#define SKINNED\n" : "") + std::string(glsl::kMeshVS);
+    if (mode == Mode::Shadow) return *(known = &Program(key, vs, glsl::kShadowFS));
     switch (kind) {
     case ShaderKind::Standard:
     case ShaderKind::Glass:
@@ -141,7 +145,7 @@ Prog& GlDevice::SurfaceProgram(ShaderKind kind, Mode mode) {
     case ShaderKind::OverlayBoth: defs = "#define OVERLAY_BOTH\n"; break;
     }
     if (mode == Mode::GBuffer) defs += "#define MODE_GBUFFER\n";
-    return *(known = &Program(key, glsl::kMeshVS, defs + glsl::kLighting + glsl::kSurfaceFS));
+    return *(known = &Program(key, vs, defs + glsl::kLighting + glsl::kSurfaceFS));
 }
 
 bool GlDevice::Warm(std::string* err) {

@@ -6,6 +6,35 @@
 
 namespace eng::gfx::gl {
 
+// Bone indices and weights of a skinned mesh, in a buffer of their own (other meshes have none:
+// the attributes stay off and read as zero).
+void GlDevice::UploadSkin(GMesh& g, const Mesh& m) {
+    size_t n = m.vertices.size();
+    if (m.boneWeights.size() != n || m.bindPoses.empty()) {
+        if (g.skinVbo) {
+            glDisableVertexAttribArray(kSkinAttrib);
+            glDisableVertexAttribArray(kSkinAttrib + 1);
+        }
+        return;
+    }
+    static std::vector<SkinVertex> sv;
+    sv.resize(n);
+    const uint8_t last = uint8_t(std::min<size_t>(m.bindPoses.size(), kMaxBones) - 1);
+    for (size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k) {
+            const BoneWeight& b = m.boneWeights[i];
+            sv[i].bones[k] = std::min(b.index[k], last);
+            sv[i].weights[k] = b.weight[k];
+        }
+    if (!g.skinVbo) glGenBuffers(1, &g.skinVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(SkinVertex)), sv.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kSkinAttrib);
+    glVertexAttribIPointer(kSkinAttrib, 4, GL_UNSIGNED_BYTE, sizeof(SkinVertex), (void*)offsetof(SkinVertex, bones));
+    glEnableVertexAttribArray(kSkinAttrib + 1);
+    glVertexAttribPointer(kSkinAttrib + 1, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex), (void*)offsetof(SkinVertex, weights));
+}
+
 GMesh* GlDevice::MeshOf(const std::shared_ptr<Mesh>& mp) {
     const Mesh* m = mp.get();
     // Runs of draws of one mesh (the common case) skip the look-up and the rebind.
@@ -19,6 +48,7 @@ GMesh* GlDevice::MeshOf(const std::shared_ptr<Mesh>& mp) {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ibo);
+        if (g.skinVbo) glDeleteBuffers(1, &g.skinVbo);
         g = GMesh{};
     }
     if (!g.vao) {
@@ -71,6 +101,7 @@ GMesh* GlDevice::MeshOf(const std::shared_ptr<Mesh>& mp) {
         else glBufferData(GL_ARRAY_BUFFER, bytes, vs.data(), g.uploads > 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
         ++g.uploads;
         g.version = m->Version();
+        UploadSkin(g, *m);
     }
     if (g.indexVersion != m->IndexVersion()) {
         std::vector<uint32_t> all;
@@ -253,6 +284,7 @@ void GlDevice::Sweep() {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ibo);
+            if (it->second.skinVbo) glDeleteBuffers(1, &it->second.skinVbo);
             it = meshes_.erase(it);
         } else ++it;
     }

@@ -17,6 +17,17 @@ layout(location = 8) in vec4 iModel3;
 layout(location = 9) in vec3 iNormal0;
 layout(location = 10) in vec3 iNormal1;
 layout(location = 11) in vec3 iNormal2;
+#ifdef SKINNED
+// Four bones per vertex, heaviest first; uSkinWeights 2 keeps the first two (renormalised).
+layout(location = 12) in uvec4 aBones;
+layout(location = 13) in vec4 aWeights;
+uniform vec4 uBones[192];  // 64 bones, three rows of a 3x4 matrix each
+uniform int uSkinWeights;
+mat4 BoneMatrix(uint b) {
+    int i = int(b) * 3;
+    return transpose(mat4(uBones[i], uBones[i + 1], uBones[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+}
+#endif
 uniform int uInstanced;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
@@ -36,9 +47,22 @@ void main() {
         model = uModel;
         normalMat = uNormalMat;
     }
-    vec4 w = model * vec4(aPos, 1.0);
+    vec3 pos = aPos;
+    vec3 nrm = aNormal;
+#ifdef SKINNED
+    vec4 bw = aWeights;
+    if (uSkinWeights < 4) {
+        float s2 = bw.x + bw.y;
+        bw = s2 > 0.0 ? vec4(bw.xy / s2, 0.0, 0.0) : vec4(1.0, 0.0, 0.0, 0.0);
+    }
+    mat4 skin = BoneMatrix(aBones.x) * bw.x + BoneMatrix(aBones.y) * bw.y + BoneMatrix(aBones.z) * bw.z +
+                BoneMatrix(aBones.w) * bw.w;
+    pos = (skin * vec4(aPos, 1.0)).xyz;
+    nrm = mat3(skin) * aNormal;
+#endif
+    vec4 w = model * vec4(pos, 1.0);
     vWorld = w.xyz;
-    vNormal = normalMat * aNormal;
+    vNormal = normalMat * nrm;
     vUV = aUV * uMainST.xy + uMainST.zw;
     vColor = aColor;
     gl_Position = uViewProj * w;

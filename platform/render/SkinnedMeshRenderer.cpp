@@ -1,0 +1,91 @@
+#include "platform/render/SkinnedMeshRenderer.h"
+
+#include <algorithm>
+
+#include "platform/render/QualitySettings.h"
+
+namespace eng {
+
+QV_COMPONENT(SkinnedMeshRenderer);
+
+int SkinnedMeshRenderer::WeightsPerVertex() { return QualitySettings::skinWeights() == 0 ? 2 : 4; }
+
+void SkinnedMeshRenderer::Refresh() const {
+    MeshFilter* f = filter();
+    const Mesh* m = f ? f->mesh.get() : nullptr;
+    if (!m || m->bindPoses.empty()) {
+        palette_.clear();
+        versions_.clear();
+        paletteMesh_ = m;
+        return;
+    }
+    const size_t n = m->bindPoses.size();
+    bool meshChanged = m != paletteMesh_ || m->Version() != paletteMeshVersion_;
+    if (meshChanged) {
+        paletteMesh_ = m;
+        paletteMeshVersion_ = m->Version();
+        bindPos_.assign(n, Vec3());
+        reach_.assign(n, 0.0f);
+        for (size_t b = 0; b < n; ++b) bindPos_[b] = m->bindPoses[b].Inverse().MultiplyPoint3x4(Vec3());
+        for (size_t v = 0; v < m->boneWeights.size() && v < m->vertices.size(); ++v) {
+            size_t b = m->boneWeights[v].index[0];
+            if (b < n) reach_[b] = std::max(reach_[b], Vec3::Distance(m->vertices[v], bindPos_[b]));
+        }
+    }
+    // Up to date when no bone (nor the renderer) moved since.
+    const Transform* self = transform();
+    bool same = !meshChanged && self == paletteSelf_ && palette_.size() == n && versions_.size() == n + 1 &&
+                versions_[n] == self->PoseVersion();
+    std::vector<Transform*>& ts = bonesNow_;
+    ts.assign(n, nullptr);
+    for (size_t b = 0; b < n; ++b) {
+        ts[b] = b < bones.size() ? bones[b].get() : nullptr;
+        uint32_t v = ts[b] ? ts[b]->PoseVersion() : ~0u;
+        if (same && versions_[b] != v) same = false;
+    }
+    if (same) return;
+    paletteSelf_ = self;
+    palette_.resize(n);
+    versions_.resize(n + 1);
+    const Mat4 toLocal = self->worldToLocalMatrix();
+    const Mat4& toWorld = self->localToWorldMatrix();
+    Vec3 scale = self->lossyScale();
+    float s = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    bool any = false;
+    Vec3 lo, hi;
+    for (size_t b = 0; b < n; ++b) {
+        Transform* t = ts[b];
+        versions_[b] = t ? t->PoseVersion() : ~0u;
+        palette_[b] = t ? toLocal * t->localToWorldMatrix() * m->bindPoses[b] : Mat4::Identity();
+        if (reach_[b] <= 0) continue;
+        Vec3 c = toWorld.MultiplyPoint3x4(palette_[b].MultiplyPoint3x4(bindPos_[b]));
+        Vec3 r = Vec3::One() * (reach_[b] * s);
+        if (!any) {
+            lo = c - r;
+            hi = c + r;
+            any = true;
+        } else {
+            lo = Vec3::Min(lo, c - r);
+            hi = Vec3::Max(hi, c + r);
+        }
+    }
+    versions_[n] = self->PoseVersion();
+    skinBounds_ = any ? Bounds((lo + hi) * 0.5f, hi - lo) : MeshRenderer::bounds();
+}
+
+const std::vector<Mat4>& SkinnedMeshRenderer::BoneMatrices() const {
+    Refresh();
+    return palette_;
+}
+
+const std::vector<Mat4>* SkinnedMeshRenderer::SkinMatrices() const {
+    Refresh();
+    return palette_.empty() ? nullptr : &palette_;
+}
+
+Bounds SkinnedMeshRenderer::bounds() const {
+    Refresh();
+    return palette_.empty() ? MeshRenderer::bounds() : skinBounds_;
+}
+
+}  // namespace eng

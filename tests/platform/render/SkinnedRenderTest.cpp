@@ -1,0 +1,204 @@
+// Skinned meshes: drawn as their bones pose them (null records and GL pictures), in the shadow
+// pass too, culled by where the bones are, with two or four bones per vertex by quality.
+#include <gtest/gtest.h>
+
+#include "platform/render/QualitySettings.h"
+#include "platform/render/RenderTestSupport.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+
+using namespace eng;
+using test::Luma;
+using test::RenderWorld;
+
+namespace {
+
+// A bar 2 m tall standing on the origin: its lower half follows bone 0 (at the origin), its upper
+// half bone 1 (1 m up).
+std::shared_ptr<Mesh> TwoBoneBar() {
+    auto m = MeshGen::SubdividedBox({0.4f, 2, 0.4f}, 4);
+    m->boneWeights.resize(m->vertices.size());
+    for (size_t i = 0; i < m->vertices.size(); ++i) {
+        m->vertices[i].y += 1;
+        m->boneWeights[i].index[0] = m->vertices[i].y < 1 - 1e-4f ? 0 : 1;
+    }
+    m->bindPoses = {Mat4::Identity(), Mat4::Translate({0, -1, 0})};
+    m->RecalculateBounds();
+    m->MarkChanged();
+    return m;
+}
+
+struct Bar {
+    SkinnedMeshRenderer* renderer;
+    Transform* lower;
+    Transform* upper;
+};
+
+Bar AddBar(World& w, std::shared_ptr<Material> mat, Vec3 at = {}) {
+    SceneObject* o = w.CreateObject("Bar");
+    o->transform()->SetPosition(at);
+    Transform* b0 = w.CreateObject("Lower", o->transform())->transform();
+    Transform* b1 = w.CreateObject("Upper", b0)->transform();
+    b1->SetLocalPosition({0, 1, 0});
+    o->AddComponent<MeshFilter>()->mesh = TwoBoneBar();
+    auto* r = o->AddComponent<SkinnedMeshRenderer>();
+    r->SetSharedMaterial(std::move(mat));
+    r->bones = {b0, b1};
+    return {r, b0, b1};
+}
+
+struct BendInLateUpdate : Component {
+    Ref<Transform> bone;
+    void OnLateUpdate() override { bone->SetLocalRotation(Quat::Euler(0, 0, -90)); }
+};
+
+TEST(SkinnedRender, DrawsWithTheBoneMatricesOfTheFrameAndQuality) {
+    RenderWorld rw(RenderBackend::Null);
+    rw.AddCamera("Cam", {0, 1, -6}, {0, 1, 0});
+    Light* sun = rw.world().CreateObject("Sun")->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->shadows = LightShadows::Hard;
+    Bar bar = AddBar(rw.world(), RenderWorld::Flat("Standard", Color::White()));
+    bar.renderer->object()->AddComponent<BendInLateUpdate>()->bone = bar.upper;
+    QualitySettings::SetSkinWeights(1);
+    rw.Step();
+    int forward = 0, shadow = 0;
+    for (const DrawRecord& r : Render::Records()) {
+        if (r.object != "Bar") continue;
+        ASSERT_TRUE(r.skin);
+        ASSERT_EQ(r.skin->size(), 2u);
+        EXPECT_EQ(r.skinWeights, 4);
+        // The late update's bend is what is drawn: the upper bone's top (0, 2, 0) lands at (1, 1, 0).
+        Vec3 top = (*r.skin)[1].MultiplyPoint3x4({0, 2, 0});
+        EXPECT_NEAR(top.x, 1, 1e-4f);
+        EXPECT_NEAR(top.y, 1, 1e-4f);
+        forward += r.pass == "Forward";
+        shadow += r.pass == "Shadow";
+    }
+    EXPECT_EQ(forward, 1);
+    EXPECT_EQ(shadow, 1);
+    QualitySettings::SetSkinWeights(0);
+    rw.Step();
+    for (const DrawRecord& r : Render::Records())
+        if (r.object == "Bar") {
+            EXPECT_EQ(r.skinWeights, 2);
+        }
+    QualitySettings::Reset();
+}
+
+TEST(SkinnedRender, IsCulledWhereItsBonesAreNotWhereItsObjectIs) {
+    RenderWorld rw(RenderBackend::Null);
+    rw.AddCamera("Cam", {0, 1, 0}, {0, 1, 10});
+    Bar bar = AddBar(rw.world(), RenderWorld::Flat("Standard", Color::White()), {0, 0, -10});  // behind the camera
+    auto drawn = [&] {
+        for (const DrawRecord& r : Render::Records())
+            if (r.object == "Bar") return true;
+        return false;
+    };
+    rw.Step();
+    EXPECT_FALSE(drawn());
+    bar.lower->SetPosition({0, 0, 10});  // the bones flew ahead (a ragdoll), the object stayed
+    rw.Step();
+    EXPECT_TRUE(drawn());
+    Bounds b = bar.renderer->bounds();
+    EXPECT_NEAR(b.center.z, 10, 0.5f);
+    EXPECT_GT(b.Max().y, 1.9f);
+}
+
+class SkinnedRenderGl : public ::testing::TestWithParam<RenderingPath> {};
+
+std::shared_ptr<Material> Glowing(Color c) {
+    auto m = RenderWorld::Flat("Standard", c);
+    m->SetColor("_Emission", c);
+    return m;
+}
+
+// The bar straight and then bent at its middle: the picture changes where the upper half moved,
+// and its shadow on the ground moves with it.
+TEST_P(SkinnedRenderGl, TheBentPoseIsDrawnAndCastsItsShadow) {
+    RenderWorld rw(RenderBackend::Gl, 200, 160);
+    SKIP_WITHOUT_GL(rw);
+    Camera* cam = rw.AddClearCamera("Cam", {0, 1, -6}, {0, 1, 0});
+    cam->renderingPath = GetParam();
+    RenderSettings::ambientLight = Color(0.1f, 0.1f, 0.1f, 1);
+    Light* sun = rw.world().CreateObject("Sun")->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->shadows = LightShadows::Hard;
+    sun->transform()->SetEulerAngles({50, 0, 0});  // down and toward +z
+    rw.AddMesh("Ground", MeshGen::Plane(12, 12, 1, 1), RenderWorld::Flat("Standard", Color::White()));
+    Bar bar = AddBar(rw.world(), Glowing(Color::Red()));
+    auto pixel = [&](Vec3 p) {
+        Vec3 s = cam->WorldToScreenPoint(p);
+        return rw.ScreenPixel(int(s.x), int(s.y));
+    };
+    struct Shot {
+        Color32 top, side, lower;
+        float shadowOfTop, shadowOfSide;
+    };
+    auto shoot = [&] {
+        Shot s;
+        cam->transform()->SetPosition({0, 1, -6});
+        cam->transform()->LookAt(Vec3{0, 1, 0});
+        rw.Step();
+        s.top = pixel({0, 1.8f, -0.2f});
+        s.side = pixel({0.8f, 1, -0.2f});
+        s.lower = pixel({0, 0.5f, -0.2f});
+        cam->transform()->SetPosition({0.4f, 8, 0.7f});
+        cam->transform()->SetEulerAngles({90, 0, 0});
+        rw.Step();
+        s.shadowOfTop = Luma(pixel({0, 0, 1.5f}));
+        s.shadowOfSide = Luma(pixel({0.7f, 0, 0.84f}));
+        return s;
+    };
+    Shot straight = shoot();
+    bar.upper->SetLocalRotation(Quat::Euler(0, 0, -90));
+    Shot bent = shoot();
+    EXPECT_GT(straight.top.r, 150);
+    EXPECT_LT(bent.top.r, 60) << "the upper half left its place";
+    EXPECT_LT(straight.side.r, 60);
+    EXPECT_GT(bent.side.r, 150) << "and is drawn where it went";
+    EXPECT_GT(straight.lower.r, 150);
+    EXPECT_GT(bent.lower.r, 150) << "the lower half did not move";
+    EXPECT_LT(straight.shadowOfTop, 0.6f * bent.shadowOfTop) << "the straight bar's shadow";
+    EXPECT_LT(bent.shadowOfSide, 0.6f * straight.shadowOfSide) << "the bent bar's shadow";
+}
+
+// Every vertex of a box leans on three bones, the lightest one moved far aside: with four bones
+// per vertex the box follows it part of the way, with two it does not.
+TEST_P(SkinnedRenderGl, TwoBonesPerVertexAtLowQualityFourAtNormal) {
+    RenderWorld rw(RenderBackend::Gl, 160, 120);
+    SKIP_WITHOUT_GL(rw);
+    Camera* cam = rw.AddClearCamera("Cam", {0, 0, -5}, {0, 0, 0});
+    cam->renderingPath = GetParam();
+    auto mesh = MeshGen::Box({1, 1, 1});
+    BoneWeight w;
+    w.index[0] = 0, w.index[1] = 1, w.index[2] = 2;
+    w.weight[0] = 0.5f, w.weight[1] = 0.3f, w.weight[2] = 0.2f, w.weight[3] = 0;
+    mesh->boneWeights.assign(mesh->vertices.size(), w);
+    mesh->bindPoses.assign(3, Mat4::Identity());
+    mesh->MarkChanged();
+    SceneObject* o = rw.world().CreateObject("Box");
+    std::vector<Ref<Transform>> bones;
+    for (int i = 0; i < 3; ++i) bones.push_back(rw.world().CreateObject("B" + std::to_string(i), o->transform())->transform());
+    bones[2]->SetLocalPosition({3, 0, 0});
+    o->AddComponent<MeshFilter>()->mesh = mesh;
+    auto* r = o->AddComponent<SkinnedMeshRenderer>();
+    r->SetSharedMaterial(Glowing(Color::Red()));
+    r->bones = bones;
+    auto at = [&](Vec3 p) {
+        Vec3 s = cam->WorldToScreenPoint(p);
+        return rw.ScreenPixel(int(s.x), int(s.y)).r;
+    };
+    QualitySettings::SetSkinWeights(1);
+    rw.Step();
+    EXPECT_LT(at({-0.4f, 0, -0.5f}), 60) << "four bones: the box moved 0.6 m right";
+    EXPECT_GT(at({1, 0, -0.5f}), 150);
+    QualitySettings::SetSkinWeights(0);
+    rw.Step();
+    EXPECT_GT(at({-0.4f, 0, -0.5f}), 150) << "two bones: it stays";
+    EXPECT_LT(at({1, 0, -0.5f}), 60);
+    QualitySettings::Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SkinnedRenderGl, ::testing::Values(RenderingPath::Forward, RenderingPath::Deferred));
+
+}  // namespace
