@@ -1,5 +1,5 @@
 #pragma once
-// A flat world for people: every facility, the scene root, a static ground and a test person
+// A flat world for people: every facility (the null renderer), the scene root, a static ground and a test person
 // template; people are driven by a computer-driver input whose actions the test sets.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "platform/core/Content.h"
 #include "players/RQ_InputControl.h"
 #include "vehicles/RQ_CarControl.h"
+#include "support/NullRenderModules.h"
 #include "support/PersonRig.h"
 #include "support/TestWorld.h"
 
@@ -43,7 +44,7 @@ class OnFootWorld {
 public:
     using But = RQ_InputControl::But;
 
-    OnFootWorld() : tw(true) {
+    OnFootWorld() : tw(false), modules_(tw.engine()) {
         RQ_Game_Camera::firstCam = nullptr;
         RQ_Game_Camera::firstCamPos = {0, 0, 0};
         Layers::Load(App::ContentDir() + "/layers.xml");
@@ -105,6 +106,7 @@ public:
     SceneObject* ground = nullptr;
 
 private:
+    NullRenderModules modules_;
     int inputs_ = 0;
 };
 

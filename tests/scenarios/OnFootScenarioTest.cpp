@@ -1,0 +1,158 @@
+// Whole-game runs of people on foot: player 1 walks to a car, drives and walks away; a person is
+// run over, lies still and gets up (or stays down when killed); a hard crash throws the driver out
+// through the windscreen; a dead player wakes at the hospital.
+#include <gtest/gtest.h>
+
+#include "ai/RQ_SpawnPos.h"
+#include "platform/core/Random.h"
+#include "players/RQ_SplitScreen.h"
+#include "scenarios/OnFootSceneSupport.h"
+
+namespace eng::test {
+
+using But = RQ_InputControl::But;
+using CarState = RQ_PlayerControl::CarState;
+
+TEST(OnFootScenario, WalkToACarDriveAwayAndWalkOff) {
+    OnFootScene s("TestTrack");
+    RQ_CarControl* car = s.Car("Saloon");
+    ASSERT_NE(car, nullptr);
+    const Vec3 door = car->transform()->TransformPoint(car->transform()->Find("Enter_Left")->localPosition());
+    RQ_PlayerControl* p = s.Player(door + Vec3(0, 0, -20) - Vec3(0, door.y, 0));
+    // Walk up to the car.
+    s.Key(But::Human_Up, true);
+    ASSERT_TRUE(s.StepUntil([&] { return FlatDistance(p->transform()->position(), car->body_pos) < 7; }, 60 * 20));
+    s.Key(But::Human_Up, false);
+    EXPECT_GT(FlatDistance(p->transform()->position(), door), 5);
+    // The enter action walks the rest of the way to the door and gets in.
+    s.Tap(But::EnterToVehice);
+    ASSERT_TRUE(s.StepUntil([&] { return p->carState == CarState::InCar; }, 60 * 10));
+    EXPECT_EQ(s.player->current.get(), car);
+    // Drive 100 m and stop.
+    const Vec3 start = car->body_pos;
+    s.Key(But::Car_Gaz, true);
+    ASSERT_TRUE(s.StepUntil([&] { return FlatDistance(car->body_pos, start) > 100; }, 60 * 30));
+    s.Key(But::Car_Gaz, false);
+    s.Key(But::Car_Tormoz, true);
+    ASSERT_TRUE(s.StepUntil([&] { return car->body_linear.Magnitude() < 0.3f; }, 60 * 15));
+    s.Key(But::Car_Tormoz, false);
+    // The person rode along on the seat.
+    EXPECT_LT(FlatDistance(p->transform()->position(), car->body_pos), 2);
+    // Out through the door, and away on foot.
+    s.Tap(But::EnterToVehice);
+    ASSERT_TRUE(s.StepUntil([&] { return p->carState == CarState::None; }, 60 * 5));
+    EXPECT_EQ(s.player->current.get(), p);
+    EXPECT_TRUE(car->child_controls.empty());
+    s.Key(But::Human_Up, true);
+    s.tw.Step(60 * 3);
+    s.Key(But::Human_Up, false);
+    EXPECT_GT(FlatDistance(p->transform()->position(), car->body_pos), 3.5f);
+    EXPECT_NEAR(p->transform()->position().y, 0, 0.1f);
+    EXPECT_TRUE(p->isCanMove());
+}
+
+// A car driven at a standing person at 50 km/h. The random numbers start from seed at every frame,
+// so the hit's damage factor is the same whatever else the scene draws first.
+struct RunOver {
+    explicit RunOver(uint32_t seed, int live) : s("TestTrack") {
+        car = s.Car("Saloon");
+        in = RQ_InputControl::Create("Input AI. Saloon", RQ_InputControl::Type::Ai, car);
+        victim = s.Person({0, 0, 60});
+        victim->SetLive(live);
+        s.tw.Step(5);
+        in->SetValExternal(But::Car_Gaz, 1);
+        hit = s.StepUntil([&] {
+            // Full throttle up to 50 km/h, then hold it there.
+            const float kmh = car->body_linear.z * 3.6f;
+            in->SetValExternal(But::Car_Gaz, kmh < 50 ? 1.0f : 0.0f);
+            in->SetValExternal(But::Car_Tormoz, kmh > 52 ? 0.3f : 0.0f);
+            speedAtHit = kmh;
+            Random::InitState(seed);
+            return victim->ragdoll->isRagdolled;
+        }, 60 * 15);
+        in->SetValExternal(But::Car_Gaz, 0);
+        in->SetValExternal(But::Car_Tormoz, 1);
+    }
+    OnFootScene s;
+    RQ_CarControl* car = nullptr;
+    RQ_InputControl* in = nullptr;
+    RQ_PlayerControl* victim = nullptr;
+    bool hit = false;
+    float speedAtHit = 0;
+};
+
+TEST(OnFootScenario, RunOverAt50AlivePersonLiesStillAndGetsUp) {
+    RunOver r(8, 85);
+    ASSERT_TRUE(r.hit);
+    EXPECT_NEAR(r.speedAtHit, 50, 6);
+    ASSERT_GT(r.victim->live(), 0);
+    EXPECT_LT(r.victim->live(), 85);
+    // Thrown ahead, at rest, then up on its feet again.
+    ASSERT_TRUE(r.s.StepUntil([&] { return !r.victim->ragdoll->isRagdolled; }, 60 * 20));
+    EXPECT_GT(r.victim->transform()->position().z, 61);
+    ASSERT_TRUE(r.s.StepUntil([&] { return r.victim->ragdoll->isNotUsed(); }, 60 * 5));
+    EXPECT_TRUE(r.s.StepUntil([&] { return r.victim->isCanMove(); }, 60));
+    EXPECT_NEAR(r.victim->transform()->position().y, 0, 0.1f);
+}
+
+TEST(OnFootScenario, RunOverAt50KilledPersonStaysLimp) {
+    RunOver r(8, 5);
+    ASSERT_TRUE(r.hit);
+    EXPECT_EQ(r.victim->live(), 0);
+    r.s.tw.Step(60 * 8);
+    EXPECT_TRUE(r.victim->ragdoll->isRagdolled);
+    EXPECT_LT(r.victim->ragdoll->GetMaxBodyVelocity(), 0.4f);
+    EXPECT_FALSE(r.victim->animator->enabled());
+}
+
+TEST(OnFootScenario, AHardCrashAt100ThrowsTheDriverThroughTheWindscreen) {
+    OnFootScene s("TestTrack");
+    RQ_CarControl* car = s.Car("Saloon");
+    s.tw.Step(1);
+    car->Align({0, 0, 120}, Quat::Euler(0, 180, 0), 3);  // 180 m from the wall, facing it
+    RQ_PlayerControl* p = s.Player({-3, 0, 120});
+    p->SetParentControl(car);
+    ASSERT_EQ(s.player->current.get(), car);
+    s.Key(But::Car_Gaz, true);
+    bool thrown = false;
+    float speed = 0;
+    ASSERT_TRUE(s.StepUntil([&] {
+        if (p->carState == CarState::StartExit_Window) thrown = true;
+        if (!thrown) speed = car->body_linear.z * 3.6f;
+        return thrown;
+    }, 60 * 30));
+    s.Key(But::Car_Gaz, false);
+    EXPECT_GT(speed, 95);
+    EXPECT_LT(car->transform()->position().z, -50);  // at the wall
+    // Released into the ragdoll with the car's speed at 5 degrees up.
+    ASSERT_TRUE(s.StepUntil([&] { return p->carState == CarState::None; }, 60 * 2));
+    EXPECT_TRUE(p->ragdoll->isRagdolled);
+    EXPECT_EQ(p->parent_control.get(), nullptr);
+    EXPECT_EQ(s.player->current.get(), p);
+    const Vec3 v = p->ragdoll->velocity_when_ragdolled;
+    EXPECT_GT(v.Magnitude(), 20);
+    EXPECT_LT(v.z, -20);  // forward of the car
+    EXPECT_GT(v.y, 0);
+}
+
+TEST(OnFootScenario, ADeadPlayerWakesAtTheHospitalAfterTheFade) {
+    OnFootScene s("TestTrack");
+    SceneObject* h = s.world().CreateObject("Hospital");
+    h->transform()->SetPosition({30, 0, 30});
+    h->AddComponent<RQ_SpawnPos>()->type = RQ_SpawnPos::Type::Hospital;
+    RQ_PlayerControl* p = s.Player({0, 0, 40});
+    s.tw.Step(10);
+    p->MinusLive(p->body_pos, 200, nullptr);
+    ASSERT_EQ(p->live(), 0);
+    RQ_SplitScreen::Item* pane = s.player->splitItem.get();
+    ASSERT_NE(pane, nullptr);
+    s.tw.Step(60);  // 1 s: still the death view, not faded
+    EXPECT_EQ(pane->fadeState, RQ_SplitScreen::Item::FadeState::Unfaded);
+    ASSERT_TRUE(s.StepUntil([&] { return p->live() == 100; }, 60 * 4));
+    EXPECT_LT(FlatDistance(p->transform()->position(), {30, 0, 30}), 0.1f);
+    EXPECT_EQ(pane->fadeState, RQ_SplitScreen::Item::FadeState::MoveToUnfade);
+    EXPECT_TRUE(s.StepUntil([&] { return pane->fadeState == RQ_SplitScreen::Item::FadeState::Unfaded; }, 90));
+    EXPECT_TRUE(p->isCanMove());
+}
+
+}  // namespace eng::test
