@@ -13,4 +13,12 @@ void RQ_AI::CurrentChanged() {
     // Without a driver there is nothing to re-target.
 }
 
+void RQ_AI::InitAiCarTraffic() {
+    // The slot has no traffic drivers to put in yet: the lent car stands where it was placed.
+}
+
+void RQ_AI::InitAiHumanTraffic() {
+    // The slot has no pedestrian driver to put in yet: the pedestrian stands where it was placed.
+}
+
 QV_COMPONENT(RQ_AI);

@@ -15,4 +15,7 @@ public:
     bool isAiRacing() const;
     // The input's current control changed (told by RQ_InputControl::SetCurrent).
     void CurrentChanged();
+    // Put the traffic-car driver / the pedestrian driver in the slot.
+    void InitAiCarTraffic();
+    void InitAiHumanTraffic();
 };

@@ -1,7 +1,10 @@
 #pragma once
-// Sets one animation bool when its state is entered (clears one-shot bools such as shot flags).
+// A state behaviour that sets one bool of its state machine when its state is entered: one-shot
+// flags (a shot, a weapon just selected, getting into a car) are cleared by the state they start.
+//   <behaviour type="RQ_AnimDisableParametr" Param="Weapone_Shot" setVal="false"/>
 #include <string>
 
+#include "platform/animation/Animator.h"
 #include "platform/animation/StateBehaviour.h"
 
 class RQ_AnimDisableParametr : public eng::StateBehaviour {
@@ -15,5 +18,5 @@ public:
         f.Add("setVal", &RQ_AnimDisableParametr::setVal);
     }
 
-    void OnStateEnter(eng::Animator& a, const eng::AnimatorStateInfo& s, int layer) override;
+    void OnStateEnter(eng::Animator& animator, const eng::AnimatorStateInfo& state, int layer) override;
 };

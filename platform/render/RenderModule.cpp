@@ -49,11 +49,7 @@ struct FrustumTest {
 bool HasCallback(const Component* c, uint32_t bit) { return (c->Type().callbacks & bit) != 0; }
 
 void CallGuarded(Component* c, const char* what, void (Component::*fn)()) {
-    try {
-        (c->*fn)();
-    } catch (const std::exception& e) {
-        Log::Error(std::string(what) + " of " + c->Type().name + " on " + c->object()->name + ": " + e.what());
-    }
+    GuardedCall(c, what, [&] { (c->*fn)(); });
 }
 
 std::shared_ptr<Material> DefaultMaterial() {

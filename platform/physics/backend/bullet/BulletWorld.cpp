@@ -999,13 +999,13 @@ void BulletWorld::SendSide(Ev ev, bool trigger, ColliderState* self, ColliderSta
             Component* comp = o->components()[i];
             if (!(comp->Type().callbacks & bit) || comp->IsDestroyed() || !comp->IsActiveAndEnabled()) continue;
             if (trigger) {
-                if (ev == Ev::Enter) comp->OnTriggerEnter(them);
-                else if (ev == Ev::Stay) comp->OnTriggerStay(them);
-                else comp->OnTriggerExit(them);
+                if (ev == Ev::Enter) GuardedCall(comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(them); });
+                else if (ev == Ev::Stay) GuardedCall(comp, "OnTriggerStay", [&] { comp->OnTriggerStay(them); });
+                else GuardedCall(comp, "OnTriggerExit", [&] { comp->OnTriggerExit(them); });
             } else {
-                if (ev == Ev::Enter) comp->OnContactEnter(*col);
-                else if (ev == Ev::Stay) comp->OnContactStay(*col);
-                else comp->OnContactExit(*col);
+                if (ev == Ev::Enter) GuardedCall(comp, "OnContactEnter", [&] { comp->OnContactEnter(*col); });
+                else if (ev == Ev::Stay) GuardedCall(comp, "OnContactStay", [&] { comp->OnContactStay(*col); });
+                else GuardedCall(comp, "OnContactExit", [&] { comp->OnContactExit(*col); });
             }
         }
     };
@@ -1152,7 +1152,7 @@ bool BulletWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, ui
     if (!(len > 0) || ray.direction.SqrMagnitude() < 0.5f) return false;
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * len);
     NearestRay cb(mask, triggers, from, to, len);
-    dyn_->rayTest(from, to, cb);
+    detail::RayTest(*dyn_, from, to, cb);
     if (!cb.found) return false;
     hit = cb.hit;
     return true;
@@ -1165,7 +1165,7 @@ int BulletWorld::RaycastAll(const Ray& ray, std::span<RaycastHit> hits, float ma
     if (!(len > 0) || hits.empty() || ray.direction.SqrMagnitude() < 0.5f) return 0;
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * len);
     AllRay cb(mask, triggers, from, to, len, hits);
-    dyn_->rayTest(from, to, cb);
+    detail::RayTest(*dyn_, from, to, cb);
     return cb.n;
 }
 
