@@ -5,7 +5,6 @@
 
 #include "characters/RQ_PlayerControl.h"
 #include "characters/RQ_RagDollAnim.h"
-#include "frame/RQ_Game_Physics.h"
 #include "library/RQ_Zelqa_Base.h"
 #include "library/RQ_Zelqa_Help.h"
 #include "platform/animation/Animator.h"
@@ -115,9 +114,8 @@ void RQ_RagDoll::Init() {
 }
 
 void RQ_RagDoll::UpBodyes() {
-    RQ_Game_Physics::InitLayers();
     const int limp = eng::Layers::NameToLayer("Default");
-    const int animated = RQ_Game_Physics::layerRayCast;
+    const int animated = eng::Layers::NameToLayer("RayCast");
     eng::Body* main = mainBody.get();
     for (const auto& r : bodyes) {
         eng::Body* b = r.get();

@@ -15,12 +15,12 @@
 #include "frame/RQ_Game_Camera.h"
 #include "platform/core/App.h"
 #include "platform/core/Content.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Layers.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Body.h"
 #include "players/RQ_InputControl.h"
 #include "support/NullRenderModules.h"
-#include "support/PersonRig.h"
 #include "support/TestWorld.h"
 #include "vehicles/RQ_CarControl.h"
 
@@ -46,7 +46,12 @@ public:
     World& world() { return tw.world(); }
 
     // A person at pos facing yaw degrees, from the people's template.
-    RQ_PlayerControl* Person(Vec3 pos, float yaw = 0) { return PersonRig::Spawn(world(), pos, yaw); }
+    RQ_PlayerControl* Person(Vec3 pos, float yaw = 0) {
+        SceneObject* t = Content::Template(world(), "Person");
+        EXPECT_NE(t, nullptr);
+        if (!t) return nullptr;
+        return world().Clone(t, pos, Quat::Euler(0, yaw, 0))->GetComponent<RQ_PlayerControl>();
+    }
 
     // Player 1's person, driven by the first pane's keyboard input.
     RQ_PlayerControl* Player(Vec3 pos, float yaw = 0) {
