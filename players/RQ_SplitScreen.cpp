@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/RQ_ControlArray.h"
 #include "frame/Quorvane.h"
 #include "frame/RQ_Platform.h"
 #include "frame/RQ_Settings.h"
@@ -407,7 +408,7 @@ void RQ_SplitScreen::Item::Update() {
 
 namespace {
 
-// The human actor pool when it has at least one template.
+// The human actor pool when it has at least one template: people can be made for the players.
 RQ_ControlArray* HumanPool() {
     RQ_ControlArray* pool = RQ_ControlArray::byType(RQ_ControlArray::Type::Human);
     if (!pool) return nullptr;
@@ -415,13 +416,16 @@ RQ_ControlArray* HumanPool() {
         if (t) return pool;
     return nullptr;
 }
+bool HumanPoolReady() { return HumanPool() != nullptr; }
 
 }  // namespace
 
 bool RQ_SplitScreen::Item::canNowCreateControl() const {
+    // The start person of the first streamed scene, a person from the human pool, or, while no
+    // people can be made, a start car (the player then drives it without a person in it).
     RQ_Control* start = Quorvane::g_createControlFrom.get();
-    if (index == 0 && start && dynamic_cast<RQ_PlayerControl*>(start)) return true;
-    return HumanPool() != nullptr;
+    if (HumanPoolReady()) return true;
+    return index == 0 && start && (dynamic_cast<RQ_PlayerControl*>(start) || start->ToCar());
 }
 
 void RQ_SplitScreen::Item::CreatePlayer() {
@@ -434,7 +438,14 @@ void RQ_SplitScreen::Item::CreatePlayer() {
             controlCreated = true;
             return;
         }
-        if (start->ToCar()) rememberedCar = start;
+        if (start->ToCar()) {
+            rememberedCar = start;
+            if (!HumanPoolReady()) {
+                in->SetCurrent(start);
+                controlCreated = true;
+                return;
+            }
+        }
     }
     // A person from the human pool; without one the pane tries again next frame.
     RQ_ControlArray* pool = HumanPool();

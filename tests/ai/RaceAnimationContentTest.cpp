@@ -2,11 +2,8 @@
 // end; the finish shows a win or a loss by "isWon" and finishes too.
 #include <gtest/gtest.h>
 
-#include "platform/animation/AnimationModule.h"
 #include "platform/animation/Animator.h"
-#include "platform/core/Content.h"
-#include "platform/core/Log.h"
-#include "support/TestWorld.h"
+#include "support/AnimatedContent.h"
 
 using namespace eng;
 
@@ -21,26 +18,16 @@ struct RaceEvents : Component {
     void OnUpdate() override { t += Time::DeltaTime(); }
 };
 
-struct RaceWorld {
-    RaceWorld() { tw.engine().AddModule(&anim); }
-    ~RaceWorld() { tw.engine().RemoveModule(&anim); }
-    SceneObject* Make(const char* name) {
-        LogCapture log;
-        SceneObject* t = Content::Template(tw.world(), name);
-        EXPECT_TRUE(t);
-        EXPECT_EQ(log.Count(LogLevel::Error), 0);
-        SceneObject* o = tw.world().Clone(t);
-        o->AddComponent<RaceEvents>();
-        return o;
-    }
-    void Seconds(float s) { tw.Step(int(std::lround(s * 60)), 1.0f / 60); }
-    test::TestWorld tw;
-    AnimationModule anim;
-};
+// A clone of the template with the receiver of its events.
+SceneObject* Make(test::AnimatedContent& c, const char* name) {
+    SceneObject* o = c.Clone(name);
+    o->AddComponent<RaceEvents>();
+    return o;
+}
 
 TEST(RaceAnimationContent, TheCountDownLoadsTheRaceEarlyAndFinishesAtItsEnd) {
-    RaceWorld rw;
-    SceneObject* o = rw.Make("RaceStart");
+    test::AnimatedContent rw;
+    SceneObject* o = Make(rw, "RaceStart");
     RaceEvents* ev = o->GetComponent<RaceEvents>();
     SceneObject* three = o->transform()->Find("Banner/Three")->object();
     SceneObject* go = o->transform()->Find("Banner/Go")->object();
@@ -60,10 +47,10 @@ TEST(RaceAnimationContent, TheCountDownLoadsTheRaceEarlyAndFinishesAtItsEnd) {
 }
 
 TEST(RaceAnimationContent, TheFinishShowsWinOrLossByIsWon) {
-    RaceWorld rw;
+    test::AnimatedContent rw;
     for (int won : {1, -1}) {
         SCOPED_TRACE(won);
-        SceneObject* o = rw.Make("RaceFinish");
+        SceneObject* o = Make(rw, "RaceFinish");
         Animator* a = o->GetComponent<Animator>();
         a->SetInteger("isWon", won);
         rw.Seconds(1);
