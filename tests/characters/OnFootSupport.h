@@ -16,7 +16,6 @@
 #include "platform/core/Content.h"
 #include "players/RQ_InputControl.h"
 #include "vehicles/RQ_CarControl.h"
-#include "support/NullRenderModules.h"
 #include "support/PersonRig.h"
 #include "support/TestWorld.h"
 
@@ -44,7 +43,13 @@ class OnFootWorld {
 public:
     using But = RQ_InputControl::But;
 
-    OnFootWorld() : tw(false), modules_(tw.engine()) {
+    static EngineConfig NullRenderer() {
+        EngineConfig c = TestWorld::HeadlessConfig();
+        c.render = "null";
+        return c;
+    }
+
+    OnFootWorld() : tw(true, NullRenderer()) {
         RQ_Game_Camera::firstCam = nullptr;
         RQ_Game_Camera::firstCamPos = {0, 0, 0};
         Layers::Load(App::ContentDir() + "/layers.xml");
@@ -106,7 +111,6 @@ public:
     SceneObject* ground = nullptr;
 
 private:
-    NullRenderModules modules_;
     int inputs_ = 0;
 };
 

@@ -3,6 +3,9 @@
 // through the windscreen; a dead player wakes at the hospital.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "ai/RQ_SpawnPos.h"
 #include "platform/core/Random.h"
 #include "players/RQ_SplitScreen.h"
@@ -51,23 +54,39 @@ TEST(OnFootScenario, WalkToACarDriveAwayAndWalkOff) {
     EXPECT_TRUE(p->isCanMove());
 }
 
-// A car driven at a standing person at 50 km/h. The random numbers start from seed at every frame,
-// so the hit's damage factor is the same whatever else the scene draws first.
+// Draws the random numbers afresh from a seed at the end of every step's updates, so the first
+// number drawn after the simulation (a contact's damage factor) is the seed's first.
+class ReseedBeforeContacts : public Component {
+public:
+    static constexpr int kTickOrder = 100000;
+    uint32_t seed = 1;
+    void OnFixedStep() override { Random::InitState(seed); }
+};
+
+// The first seed whose first contact factor (0.7..2) is below `below`.
+uint32_t SeedForFactor(float below) {
+    for (uint32_t s = 1; s < 100000; ++s) {
+        Random::InitState(s);
+        if (Random::Range(0.7f, 2.0f) < below) return s;
+    }
+    return 0;
+}
+
+// A car driven at a standing person at 50 km/h.
 struct RunOver {
-    explicit RunOver(uint32_t seed, int live) : s("TestTrack") {
+    RunOver(float factorBelow, int live) : s("TestTrack") {
         car = s.Car("Saloon");
         in = RQ_InputControl::Create("Input AI. Saloon", RQ_InputControl::Type::Ai, car);
         victim = s.Person({0, 0, 60});
         victim->SetLive(live);
         s.tw.Step(5);
-        in->SetValExternal(But::Car_Gaz, 1);
+        s.world().CreateObject("Reseed")->AddComponent<ReseedBeforeContacts>()->seed = SeedForFactor(factorBelow);
         hit = s.StepUntil([&] {
             // Full throttle up to 50 km/h, then hold it there.
             const float kmh = car->body_linear.z * 3.6f;
             in->SetValExternal(But::Car_Gaz, kmh < 50 ? 1.0f : 0.0f);
             in->SetValExternal(But::Car_Tormoz, kmh > 52 ? 0.3f : 0.0f);
             speedAtHit = kmh;
-            Random::InitState(seed);
             return victim->ragdoll->isRagdolled;
         }, 60 * 15);
         in->SetValExternal(But::Car_Gaz, 0);
@@ -82,7 +101,7 @@ struct RunOver {
 };
 
 TEST(OnFootScenario, RunOverAt50AlivePersonLiesStillAndGetsUp) {
-    RunOver r(8, 85);
+    RunOver r(0.72f, 85);  // a light factor: hurt, not killed
     ASSERT_TRUE(r.hit);
     EXPECT_NEAR(r.speedAtHit, 50, 6);
     ASSERT_GT(r.victim->live(), 0);
@@ -96,7 +115,7 @@ TEST(OnFootScenario, RunOverAt50AlivePersonLiesStillAndGetsUp) {
 }
 
 TEST(OnFootScenario, RunOverAt50KilledPersonStaysLimp) {
-    RunOver r(8, 5);
+    RunOver r(2, 5);
     ASSERT_TRUE(r.hit);
     EXPECT_EQ(r.victim->live(), 0);
     r.s.tw.Step(60 * 8);
@@ -111,6 +130,7 @@ TEST(OnFootScenario, AHardCrashAt100ThrowsTheDriverThroughTheWindscreen) {
     s.tw.Step(1);
     car->Align({0, 0, 120}, Quat::Euler(0, 180, 0), 3);  // 180 m from the wall, facing it
     RQ_PlayerControl* p = s.Player({-3, 0, 120});
+    ASSERT_NE(p, nullptr);
     p->SetParentControl(car);
     ASSERT_EQ(s.player->current.get(), car);
     s.Key(But::Car_Gaz, true);
@@ -153,6 +173,50 @@ TEST(OnFootScenario, ADeadPlayerWakesAtTheHospitalAfterTheFade) {
     EXPECT_EQ(pane->fadeState, RQ_SplitScreen::Item::FadeState::MoveToUnfade);
     EXPECT_TRUE(s.StepUntil([&] { return pane->fadeState == RQ_SplitScreen::Item::FadeState::Unfaded; }, 90));
     EXPECT_TRUE(p->isCanMove());
+}
+
+TEST(OnFootScenario, SplitScreenPlayersArePeopleFromThePoolAtTheStartMarkers) {
+    OnFootScene s("TestTrack");
+    s.tw.Step(2);
+    RQ_SplitScreen::me->SetCount(4);
+    s.tw.Step(2);
+    std::vector<Vec3> at;
+    for (int i = 0; i < 4; ++i) {
+        RQ_InputControl* in = RQ_SplitScreen::GetUserInputByIndex(i);
+        ASSERT_NE(in, nullptr) << i;
+        auto* p = dynamic_cast<RQ_PlayerControl*>(in->current.get());
+        ASSERT_NE(p, nullptr) << i;
+        at.push_back(p->transform()->position());
+    }
+    // Player 1 on its own marker beside the car, the others each on another marker.
+    EXPECT_LT(FlatDistance(at[0], s.world().Find("Start Player 1")->transform()->position()), 0.01f);
+    for (int i = 1; i < 4; ++i) {
+        bool onMarker = false;
+        for (const auto& r : RQ_SpawnPos::instances)
+            if (RQ_SpawnPos* m = r.get(); m && m->type != RQ_SpawnPos::Type::Only_Player1)
+                onMarker = onMarker || FlatDistance(at[size_t(i)], m->transform()->position()) < 0.01f;
+        EXPECT_TRUE(onMarker) << i;
+        for (int j = 0; j < i; ++j) EXPECT_GT(FlatDistance(at[size_t(i)], at[size_t(j)]), 1) << i << " " << j;
+    }
+    // Each stands on the track, ready to walk.
+    s.tw.Step(30);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(static_cast<RQ_PlayerControl*>(RQ_SplitScreen::GetUserInputByIndex(i)->current.get())->isCanMove())
+            << i;
+}
+
+TEST(OnFootScenario, AStartCarGetsThePoolsPersonSeated) {
+    OnFootScene s("TestTrack");
+    RQ_CarControl* car = s.Car("Saloon");
+    Quorvane::g_createControlFrom = car;
+    s.tw.Step(3);
+    RQ_InputControl* in = RQ_InputControl::GetFirstUser();
+    ASSERT_EQ(in->current.get(), car);
+    ASSERT_EQ(car->child_controls.size(), 1u);
+    auto* p = dynamic_cast<RQ_PlayerControl*>(car->child_controls[0].get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->carState, CarState::InCar);
+    EXPECT_TRUE(p->ParentAskCanIUseControl());
 }
 
 }  // namespace eng::test

@@ -20,7 +20,6 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Body.h"
 #include "players/RQ_InputControl.h"
-#include "support/NullRenderModules.h"
 #include "support/TestWorld.h"
 #include "vehicles/RQ_CarControl.h"
 
@@ -30,7 +29,13 @@ class OnFootScene {
 public:
     using But = RQ_InputControl::But;
 
-    explicit OnFootScene(const std::string& scene) : tw(false), modules_(tw.engine()) {
+    static EngineConfig NullRenderer() {
+        EngineConfig c = TestWorld::HeadlessConfig();
+        c.render = "null";
+        return c;
+    }
+
+    explicit OnFootScene(const std::string& scene) : tw(true, NullRenderer()) {
         Input::State().Reset();
         RQ_Game_Camera::firstCam = nullptr;
         RQ_Game_Camera::firstCamPos = {0, 0, 0};
@@ -41,7 +46,6 @@ public:
     ~OnFootScene() {
         Input::State().Reset();
         Quorvane::g_createControlFrom = nullptr;
-        modules_.Release();
     }
     World& world() { return tw.world(); }
 
@@ -53,14 +57,17 @@ public:
         return world().Clone(t, pos, Quat::Euler(0, yaw, 0))->GetComponent<RQ_PlayerControl>();
     }
 
-    // Player 1's person, driven by the first pane's keyboard input.
+    // Player 1's person (the first pane makes it from the scene's people), moved to pos facing yaw.
     RQ_PlayerControl* Player(Vec3 pos, float yaw = 0) {
-        RQ_PlayerControl* p = Person(pos, yaw);
-        Quorvane::g_createControlFrom = p;
-        tw.Step(3);
+        tw.Step(2);
         player = RQ_InputControl::GetFirstUser();
         EXPECT_NE(player, nullptr);
-        if (player) EXPECT_EQ(player->current.get(), p);
+        RQ_PlayerControl* p = player ? dynamic_cast<RQ_PlayerControl*>(player->current.get()) : nullptr;
+        EXPECT_NE(p, nullptr) << "player 1 starts on foot";
+        if (!p) return nullptr;
+        p->transform()->SetPositionAndRotation(pos, Quat::Euler(0, yaw, 0));
+        p->CurDirByBodyRot();
+        tw.Step(10);
         return p;
     }
 
@@ -90,8 +97,6 @@ public:
     TestWorld tw;
     RQ_InputControl* player = nullptr;
 
-private:
-    NullRenderModules modules_;
 };
 
 // Horizontal distance.
