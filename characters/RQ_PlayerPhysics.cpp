@@ -20,6 +20,7 @@
 #include "platform/physics/Physics.h"
 #include "players/RQ_Cam.h"
 #include "players/RQ_InputControl.h"
+#include "vehicles/RQ_CarWindow.h"
 
 using eng::Quat;
 using eng::Vec3;
@@ -297,6 +298,7 @@ bool RQ_PlayerPhysics::ExitTrougtWindow(bool isCatapulta) {
     RQ_PlayerControl* p = player.get();
     RQ_Control* car = p ? p->parent_control.get() : nullptr;
     if (!p || !car || p->carState != RQ_PlayerControl::CarState::InCar) return false;
+    for (RQ_CarWindow* w : car->object()->GetComponentsInChildren<RQ_CarWindow>()) w->DestroyIfFront();
     p->carState = RQ_PlayerControl::CarState::StartExit_Window;
     p->SetAnimBool("CarExit_Window", true);
     const Quat carRot = car->body_rot;

@@ -8,10 +8,12 @@
 #include "frame/RQ_Game_Camera.h"
 #include "library/RQ_Zelqa_Help.h"
 #include "library/RQ_Zelqa_Time.h"
+#include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "players/RQ_Cam.h"
 #include "players/RQ_Game_VR.h"
 #include "players/RQ_InputControl.h"
+#include "vehicles/RQ_CarWindow.h"
 
 using eng::Quat;
 using eng::Vec3;
@@ -50,9 +52,18 @@ void RQ_CamFirstPerson::OnCreate() {
     input = cam ? cam->input.get() : object()->GetComponentInParent<RQ_InputControl>();
 }
 
-void RQ_CamFirstPerson::OnEnable() {
-    // Car windows look at whether the camera is inside them when they draw.
+namespace {
+
+// Every car's windows see again whether a player's camera is inside them.
+void WindowsCheckCamera() {
+    eng::World* w = eng::World::Current();
+    if (!w) return;
+    for (RQ_CarWindow* win : w->FindObjectsOfType<RQ_CarWindow>()) win->CheckCameraInside();
 }
+
+}  // namespace
+
+void RQ_CamFirstPerson::OnEnable() { WindowsCheckCamera(); }
 
 void RQ_CamFirstPerson::OnDisable() {
     if (RQ_PlayerHead* h = head.get()) h->SetVisibleHead(true);
@@ -61,6 +72,7 @@ void RQ_CamFirstPerson::OnDisable() {
         c->transform()->SetLocalPosition(Vec3::Zero());
         c->transform()->SetLocalRotation(Quat::Identity());
     }
+    WindowsCheckCamera();
 }
 
 void RQ_CamFirstPerson::SetYaw(float degrees) {
