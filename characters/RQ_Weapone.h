@@ -79,8 +79,6 @@ public:
     virtual bool isUseble();
     // Fists answer true: the fallback when nothing is selected.
     virtual bool isDefWeapone();
-    // True while the owner on foot must face the camera (aimed hand weapons).
-    virtual bool ForceRotatePlayer() { return false; }
 
     // Whether a pickup of that kind feeds this weapon.
     bool isType(RQ_Bonus::BonusType bonus) const;
