@@ -97,6 +97,14 @@ struct JointState {
     bool dirty = true;
 };
 
+// What a Bullet collision object stands for.
+inline const ObjectRec* RecOf(const btCollisionObject* o) {
+    return o ? static_cast<const ObjectRec*>(o->getUserPointer()) : nullptr;
+}
+
+// The collider's material, or the default one.
+const PhysicMaterial& MaterialOf(const ColliderState* s);
+
 }  // namespace detail
 
 class BulletWorld : public WorldListener {
