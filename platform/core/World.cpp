@@ -788,39 +788,10 @@ void World::RunRoutines(bool endOfFrame) {
                     routines_.end());
 }
 
-// Awaiting a routine inside a routine: start it under the same owner and wait for its end.
-void Routine::await_suspend(std::coroutine_handle<promise_type> parent) {
-    World* w = World::Current();
-    Component* owner = nullptr;
-    for (auto& r : w->routines_)
-        if (r->handle == parent) owner = r->owner.get();
-    auto& wait = parent.promise().wait;
-    wait = {};
-    wait.kind = WaitKind::Routine;
-    if (!owner) return;
-    wait.childId = w->StartRoutine(owner, std::move(*this));
+Component* World::RoutineOwner(std::coroutine_handle<> h) const {
+    for (auto& r : routines_)
+        if (r->handle == h) return r->owner.get();
+    return nullptr;
 }
-
-namespace detail {
-void FillNextFrame(WaitState& w) {
-    w = {};
-    w.kind = WaitKind::NextFrame;
-    w.frame = Time::Frame();
-}
-void FillEndOfFrame(WaitState& w) {
-    w = {};
-    w.kind = WaitKind::EndOfFrame;
-}
-void FillRealMs(WaitState& w, double ms) {
-    w = {};
-    w.kind = WaitKind::RealMs;
-    w.until = Time::RealD() + ms / 1000.0;
-}
-void FillGameMs(WaitState& w, double ms) {
-    w = {};
-    w.kind = WaitKind::GameMs;
-    w.until = Time::GameD() + ms / 1000.0;
-}
-}  // namespace detail
 
 }  // namespace eng
