@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -400,6 +401,7 @@ void World::ForgetComponent(Component* c) {
 }
 
 void World::FreeComponent(Component* c) {
+    QV_CHECK(c->IsDestroyed(), "only a destroyed component is freed");
     SceneObject* o = c->object_;
     ForgetComponent(c);
     o->componentPtrs_.erase(std::remove(o->componentPtrs_.begin(), o->componentPtrs_.end(), c), o->componentPtrs_.end());
@@ -416,6 +418,7 @@ struct World::FreeScratch {
 };
 
 void World::FreeObject(SceneObject* rootObject) {
+    QV_CHECK(rootObject->IsDestroyed(), "only a destroyed object is freed");
     if (freeScratch_.size() <= size_t(freeDepth_)) freeScratch_.push_back(std::make_unique<FreeScratch>());
     FreeScratch& s = *freeScratch_[size_t(freeDepth_)];
     struct Depth {
@@ -601,6 +604,7 @@ void World::RunStarts() {
         if (!c) continue;
         c->startQueued_ = false;
         if (c->IsDestroyed() || !c->live_ || c->started_) continue;
+        QV_CHECK(c->created_, "a component starts after its creation");
         c->started_ = true;
         GuardedCall(c, "OnStart", [c] { c->OnStart(); });
     }

@@ -102,7 +102,6 @@ void BulletWorld::WriteBackPoses() {
 }
 
 void BulletWorld::FreeGraveyard() {
-    if (dispatching_) return;
     deadColliders_.clear();
     deadBodies_.clear();
     deadJoints_.clear();
@@ -129,7 +128,6 @@ void BulletWorld::Step(float dt) {
     }
     WriteBackPoses();
     CollectPairs();
-    Dispatch();
 }
 
 }  // namespace eng

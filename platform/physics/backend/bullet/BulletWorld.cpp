@@ -73,7 +73,7 @@ bool ColliderState::Moving() const { return body != nullptr; }
 
 // ---- life --------------------------------------------------------------------------------------
 
-BulletWorld::BulletWorld(World* world) : world_(world) {
+BulletWorld::BulletWorld(World* world, ContactTracker* contacts) : world_(world), contacts_(contacts) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -193,7 +193,7 @@ void BulletWorld::Register(Collider* c) {
 void BulletWorld::Unregister(Collider* c) {
     ColliderState* s = c ? c->state_ : nullptr;
     if (!s) return;
-    SendExitsFor(s);
+    if (contacts_) contacts_->Forget(c, *this);
     if (s->body && s->childIndex >= 0) {
         RemoveJointsOf(s->body);
         RemoveBodyObject(*s->body);
