@@ -601,20 +601,43 @@ void BulletWorld::ApplyBodySettings(BodyState& s) {
     }
 }
 
-void BulletWorld::UpdateChildPoses(BodyState& s) {
+namespace {
+
+// Whether two child placements differ by more than rounding (a tenth of a millimetre, or the
+// rotation's components by 1e-5).
+bool ChildMoved(const btTransform& a, const btTransform& b) {
+    constexpr btScalar kPos = 1e-4f, kRot = 1e-5f;
+    if ((a.getOrigin() - b.getOrigin()).length2() > kPos * kPos) return true;
+    const btQuaternion p = a.getRotation(), q = b.getRotation();
+    const btScalar d = std::fabs(p.dot(q));  // q and -q are the same rotation
+    return d < 1 - kRot;
+}
+
+}  // namespace
+
+void BulletWorld::UpdateChildPoses(BodyState& s, bool bounds) {
     s.childPoses = false;
     if (!s.compound || s.children.empty()) return;
+    // A collider's transform also changes whenever its body moves (the collider on the body's own
+    // object above all), while its place in the body stays: only a real change of place costs the
+    // compound's bounds and the broadphase update.
+    bool moved = false;
     for (size_t i = 0; i < s.children.size(); ++i) {
         ColliderState* c = s.children[i];
         if (!c->c) continue;
-        s.compound->updateChildTransform(int(i), ChildTransform(s, *c), false);
+        const btTransform t = ChildTransform(s, *c);
+        if (ChildMoved(t, s.compound->getChildTransform(int(i)))) {
+            s.compound->updateChildTransform(int(i), t, false);
+            moved = true;
+        }
         c->poseVersion = c->c->transform()->PoseVersion();
     }
+    if (!moved) return;
     s.compound->recalculateLocalAabb();
-    if (s.inWorld) dyn_->updateSingleAabb(s.rb.get());
+    if (s.inWorld && bounds) dyn_->updateSingleAabb(s.rb.get());
 }
 
-void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot) {
+void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot, bool bounds) {
     btTransform t(ToBt(rot), ToBt(pos + rot * s.com));
     btRigidBody* rb = s.rb.get();
     if (rb->isKinematicObject()) {
@@ -624,7 +647,7 @@ void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot) {
         rb->setCenterOfMassTransform(t);
     }
     rb->activate(true);
-    if (s.inWorld) dyn_->updateSingleAabb(rb);
+    if (s.inWorld && bounds) dyn_->updateSingleAabb(rb);
 }
 
 void BulletWorld::ApplyKinematicTarget(BodyState& s) {
@@ -754,18 +777,18 @@ void BulletWorld::SyncStructure() {
     }
 }
 
-void BulletWorld::SyncPoses() {
+void BulletWorld::SyncPoses(bool bounds) {
     for (auto& bp : bodies_) {
         BodyState& s = *bp;
         if (!s.inWorld) continue;
         Transform* t = s.b->transform();
         if (t->PoseVersion() != s.poseVersion) {
             s.poseVersion = t->PoseVersion();
-            TeleportBody(s, t->position(), t->rotation());
+            TeleportBody(s, t->position(), t->rotation(), bounds);
         }
         for (ColliderState* c : s.children)
             if (c->c && c->c->transform()->PoseVersion() != c->poseVersion) s.childPoses = true;
-        if (s.childPoses) UpdateChildPoses(s);
+        if (s.childPoses) UpdateChildPoses(s, bounds);
         if (s.moveTarget) ApplyKinematicTarget(s);
     }
     for (auto& cp : colliders_) {
@@ -820,7 +843,9 @@ void BulletWorld::Step(float dt) {
     lastDt_ = dt;
     SyncStructure();
     FreeGraveyard();
-    SyncPoses();
+    // The bodies are awake after a move (TeleportBody wakes them), and the step refreshes the
+    // bounds of every awake object before it looks for contacts: no need to do it twice.
+    SyncPoses(false);
     for (auto& b : bodies_) b->preVelocity = b->inWorld ? FromBt(b->rb->getLinearVelocity()) : Vec3();
     dyn_->stepSimulation(dt, 0, dt);
     ++steps_;
@@ -1057,7 +1082,18 @@ struct RayBase : btCollisionWorld::RayResultCallback {
         m_flags = detail::kRayTestFlags;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Visible(RecOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), triggers);
+        const ObjectRec* rec = RecOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return Visible(rec, triggers) && MayMeet(rec);
+    }
+    // Whether any collider of the object is on a layer of the mask: the exact test per collider
+    // follows each hit, this one spares the narrow phase for objects the query never reports.
+    bool MayMeet(const ObjectRec* rec) const {
+        if (mask == Physics::kAllLayers) return true;
+        if (rec->collider) return !rec->collider->c || LayerIn(mask, rec->collider->c->object()->layer());
+        if (!rec->body) return true;
+        for (const ColliderState* c : rec->body->children)
+            if (c->c && LayerIn(mask, c->c->object()->layer())) return true;
+        return false;
     }
     bool Fill(RaycastHit& h, btCollisionWorld::LocalRayResult& r, bool normalInWorld) const {
         const ObjectRec* rec = RecOf(r.m_collisionObject);

@@ -116,8 +116,9 @@ public:
 
     // Structural changes (adds, removes, reshapes, layers) into Bullet.
     void SyncStructure();
-    // Moved transforms into Bullet.
-    void SyncPoses();
+    // Moved transforms into Bullet. bounds: also refresh their broadphase bounds at once (the
+    // step refreshes those of every awake object itself before its collision pass).
+    void SyncPoses(bool bounds = true);
     void Step(float dt);
 
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t mask, bool triggers);
@@ -136,7 +137,7 @@ public:
     static Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
     void ApplyBodySettings(detail::BodyState& s);
     void ApplyKinematicTarget(detail::BodyState& s);
-    void TeleportBody(detail::BodyState& s, const Vec3& pos, const Quat& rot);
+    void TeleportBody(detail::BodyState& s, const Vec3& pos, const Quat& rot, bool bounds);
     void UpdateSingleAabb(btCollisionObject* o) { dyn_->updateSingleAabb(o); }
 
     // World listener.
@@ -173,7 +174,7 @@ private:
     void RemoveJointsOf(detail::BodyState* b);
     void RemoveColliderObject(detail::ColliderState& s);
     void RemoveBodyObject(detail::BodyState& s);
-    void UpdateChildPoses(detail::BodyState& s);
+    void UpdateChildPoses(detail::BodyState& s, bool bounds);
     btTransform ChildTransform(const detail::BodyState& b, const detail::ColliderState& c) const;
     btTransform ColliderWorld(const detail::ColliderState& c) const;
     void Queue(detail::ColliderState* s);
