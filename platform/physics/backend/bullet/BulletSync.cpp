@@ -56,6 +56,8 @@ void BulletWorld::SyncStructure() {
     }
 }
 
+void BulletWorld::SyncPoses() { SyncPoses(true); }
+
 void BulletWorld::SyncPoses(bool bounds) {
     for (auto& bp : bodies_) {
         BodyState& s = *bp;
