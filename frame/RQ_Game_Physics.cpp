@@ -34,10 +34,12 @@ int HitObjectLayer(const RaycastHit& h) {
 }
 
 // The common pass: nearest non-trigger hit (earlier in the buffer on a tie) that skip lets by.
+// Layers outside mask are never met (cheaper than skipping their hits).
 template <class Skip>
-bool Nearest(const eng::Ray& ray, RaycastHit& hit, float maxDist, Skip skip) {
+bool Nearest(const eng::Ray& ray, RaycastHit& hit, float maxDist, Skip skip,
+             uint32_t mask = eng::Physics::kAllLayers) {
     RQ_Game_Physics::InitLayers();
-    int n = eng::Physics::RaycastAll(ray, std::span(RQ_Game_Physics::rayCach), maxDist);
+    int n = eng::Physics::RaycastAll(ray, std::span(RQ_Game_Physics::rayCach), maxDist, mask);
     float best = maxDist + 1;
     int found = -1;
     for (int i = 0; i < n; ++i) {
@@ -85,14 +87,23 @@ bool RQ_Game_Physics::CamRayCast(const eng::Ray& ray, RaycastHit& hit, float max
     });
 }
 
+namespace {
+uint32_t AllButRayCast() {
+    RQ_Game_Physics::InitLayers();
+    const int l = RQ_Game_Physics::layerRayCast;
+    return l >= 0 && l < 32 ? ~(1u << l) : eng::Physics::kAllLayers;
+}
+}  // namespace
+
 bool RQ_Game_Physics::RaycastNoTriggers(const eng::Ray& ray, RaycastHit& hit, float maxDist) {
-    return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) { return h.layer == layerRayCast; });
+    return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) { return h.layer == layerRayCast; }, AllButRayCast());
 }
 
 bool RQ_Game_Physics::RaycastNoTriggers(const eng::Ray& ray, RaycastHit& hit, float maxDist, const Body* selfBody) {
-    return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) {
-        return h.layer == layerRayCast || (h.body && h.body == selfBody);
-    });
+    return Nearest(
+        ray, hit, maxDist,
+        [&](const RaycastHit& h) { return h.layer == layerRayCast || (h.body && h.body == selfBody); },
+        AllButRayCast());
 }
 
 void RQ_Game_Physics::JorkCams(eng::Vec3 pos, float imp) {
