@@ -10,6 +10,7 @@
 #include "players/RQ_Control.h"
 #include "players/RQ_InputControl.h"
 #include "vehicles/RQ_CarControl.h"
+#include "vehicles/RQ_CarPh.h"
 #include "vehicles/RQ_RandomView.h"
 
 void RQ_TrafficItem::Init(RQ_ControlArray::Type setType) {
@@ -50,6 +51,8 @@ void RQ_TrafficItem::EnalbeCar(RQ_TrafficItem* human, eng::Vec3 setPos, eng::Qua
         }
     if (!car) return;
     transform()->SetPositionAndRotation(setPos + setRot * eng::Vec3(0, car->buttomY, 0), setRot);
+    // Put down elsewhere: the tyres must not pull back towards where the car last stood.
+    if (RQ_CarPh* ph = car->ph_car.get()) ph->WasMovedResetForces();
     car->FixIt();
     car->WakeUpBody();
 }

@@ -567,7 +567,7 @@ std::vector<RagdollBone> RagdollBones(const std::string& root) {
 // prefix of references ("" inside a template, "Ring/Walker 1/" in a scene).
 std::string PersonXml(const std::string& name, const std::string& attrs, const std::string& rootComponents,
                       const std::string& animator, const std::string& root, bool ragdoll, const std::string& skin,
-                      const std::string& indent) {
+                      const std::string& indent, const std::string& hair = "PersonHair") {
     std::string in = indent + "  ";
     std::string x = indent + "<object name=\"" + name + "\"" + attrs + ">\n" + rootComponents;
     x += in + "<Skeleton>\n" + in + "  <bones>\n";
@@ -577,7 +577,7 @@ std::string PersonXml(const std::string& name, const std::string& attrs, const s
     x += in + animator + "\n";
     x += in + "<object name=\"Body\" layer=\"Player\">\n";
     x += in + "  <MeshFilter mesh=\"humanoid 1.8\"/>\n";
-    x += in + "  <SkinnedMeshRenderer materials=\"" + skin + ";PersonHead;PersonHair\" bones=\"";
+    x += in + "  <SkinnedMeshRenderer materials=\"" + skin + ";PersonHead;" + hair + "\" bones=\"";
     for (size_t b = 0; b < kRig.size(); ++b) x += (b ? ";" : "") + root + Humanoid::BonePath(kRig, int(b));
     x += "\"/>\n" + in + "</object>\n";
     auto rag = ragdoll ? RagdollBones(root) : std::vector<RagdollBone>{};
@@ -598,7 +598,9 @@ std::string PersonXml(const std::string& name, const std::string& attrs, const s
     return x;
 }
 
-void PersonTemplate() {
+// A person template: the same body and ragdoll with its own hair and set of outfits. The
+// people's pool picks among them; the player's first character is "Person".
+void PersonTemplate(const std::string& name, const std::string& hair, const std::string& outfits) {
     std::string in = "  ";
     std::string root = in + "<!-- 75 kg on a capsule that never tips over (the on-foot step reshapes it), the animated\n" + in +
                        "     skeleton, and a box or capsule, a body and a joint on each of the ragdoll's eleven\n" + in +
@@ -607,11 +609,17 @@ void PersonTemplate() {
                        "<CapsuleCollider radius=\"0.3\" height=\"1.8\" center=\"0 0.9 0\"/>\n" + in +
                        "<!-- The walking character (it adds its physics, car entering, ragdoll and footsteps), the\n" + in +
                        "     head the first-person view hides and a skin of its own for every person. -->\n" + in +
-                       "<RQ_PlayerControl/>\n" + in + "<RQ_PlayerHead HideMaterials=\"PersonHead;PersonHair\"/>\n" + in +
-                       "<RQ_PlayerMaterial mat=\"PersonSkin\" textures=\"PersonSkinA;PersonSkinB;PersonSkinC\"/>\n";
-    WriteText("content/templates/Person.xml",
-              PersonXml("Person", " layer=\"Player\"", root, "<Animator controller=\"Person\" cullingMode=\"CullCompletely\"/>", "",
-                        true, "PersonSkin", ""));
+                       "<RQ_PlayerControl/>\n" + in + "<RQ_PlayerHead HideMaterials=\"PersonHead;" + hair + "\"/>\n" + in +
+                       "<RQ_PlayerMaterial mat=\"PersonSkin\" textures=\"" + outfits + "\"/>\n";
+    WriteText("content/templates/" + name + ".xml",
+              PersonXml(name, " layer=\"Player\"", root, "<Animator controller=\"Person\" cullingMode=\"CullCompletely\"/>", "",
+                        true, "PersonSkin", "", hair));
+}
+
+void PersonTemplates() {
+    PersonTemplate("Person", "PersonHair", "PersonSkinA;PersonSkinB;PersonSkinC");
+    PersonTemplate("PersonBlond", "PersonHairBlond", "PersonSkinD;PersonSkinE");
+    PersonTemplate("PersonGrey", "PersonHairGrey", "PersonSkinF;PersonSkinG");
 }
 
 // ---- looks -------------------------------------------------------------------------------------
@@ -633,6 +641,10 @@ void Textures() {
         {"PersonSkinA", C(40, 52, 110), C(196, 36, 30), C(196, 36, 30), C(226, 178, 142), C(30, 24, 20), false},
         {"PersonSkinB", C(92, 64, 38), C(40, 150, 60), C(230, 210, 60), C(226, 178, 142), C(60, 40, 28), true},
         {"PersonSkinC", C(28, 28, 32), C(40, 90, 200), C(240, 200, 40), C(226, 178, 142), C(120, 24, 24), true},
+        {"PersonSkinD", C(150, 140, 120), C(230, 230, 225), C(230, 230, 225), C(226, 178, 142), C(200, 200, 200), false},
+        {"PersonSkinE", C(60, 80, 60), C(220, 120, 40), C(90, 60, 30), C(226, 178, 142), C(40, 30, 20), true},
+        {"PersonSkinF", C(70, 70, 76), C(120, 40, 110), C(120, 40, 110), C(226, 178, 142), C(20, 20, 20), false},
+        {"PersonSkinG", C(30, 40, 70), C(210, 200, 160), C(150, 40, 40), C(226, 178, 142), C(90, 60, 40), true},
     };
     const int W = 64, H = 64;
     for (const Outfit& o : outfits) {
@@ -694,6 +706,16 @@ void Textures() {
     material("PersonHair", R"(<material shader="Standard">
   <color name="_Main" value="0.2 0.13 0.08 1"/>
   <float name="_Gloss" value="0.35"/>
+</material>
+)");
+    material("PersonHairBlond", R"(<material shader="Standard">
+  <color name="_Main" value="0.78 0.64 0.36 1"/>
+  <float name="_Gloss" value="0.35"/>
+</material>
+)");
+    material("PersonHairGrey", R"(<material shader="Standard">
+  <color name="_Main" value="0.55 0.55 0.56 1"/>
+  <float name="_Gloss" value="0.3"/>
 </material>
 )");
 }
@@ -986,7 +1008,7 @@ int main(int argc, char** argv) {
     bool check = argc > 1 && std::string(argv[1]) == "--check";
     PersonClips();
     PersonAnimator();
-    PersonTemplate();
+    PersonTemplates();
     Textures();
     Doors();
     Races();

@@ -1,12 +1,39 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <typeinfo>
 
+#include "platform/core/FrameProfile.h"
 #include "platform/core/Log.h"
 
 namespace eng {
+
+namespace {
+
+// Adds the time of its scope to the active profile under name (nothing without a profile).
+class ProfileScope {
+public:
+    template <class Name>
+    explicit ProfileScope(Name&& name) {
+        if (!FrameProfile::active) return;
+        name_ = std::string(name());
+        t0_ = std::chrono::steady_clock::now();
+    }
+    ~ProfileScope() {
+        if (FrameProfile* p = FrameProfile::active; p && !name_.empty())
+            p->seconds[name_] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+    }
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
+
+private:
+    std::string name_;
+    std::chrono::steady_clock::time_point t0_;
+};
+
+}  // namespace
 
 const char* FramePhaseName(FramePhase phase) {
     static const char* const names[kFramePhaseCount] = {"Input",      "FixedStep", "Update",  "Animation",
@@ -75,6 +102,7 @@ void Engine::RunPhase(FramePhase phase) {
     // logged; the frame goes on with the rest.
     for (size_t i = 0; i < modules_.size(); ++i) {
         EngineModule* m = modules_[i];
+        ProfileScope timed([m] { return DemangledName(typeid(*m)); });
         try {
             m->RunPhase(phase);
         } catch (...) {
@@ -111,7 +139,10 @@ void Engine::Frame(float realDt) {
         Time::game_ = fixedTime_;
         Time::inFixedStep_ = true;
         w.RunStarts();
-        w.RunFixedStep();
+        {
+            ProfileScope timed([] { return "components: fixed step"; });
+            w.RunFixedStep();
+        }
         RunPhase(FramePhase::FixedStep);
         Time::inFixedStep_ = false;
         ++totalSteps_;
@@ -121,12 +152,18 @@ void Engine::Frame(float realDt) {
     Time::delta_ = float(Time::game_ - prevGame);
 
     w.RunStarts();
-    w.RunUpdate();
-    w.RunDelayedCalls();
-    w.RunRoutines(false);
+    {
+        ProfileScope timed([] { return "components: update"; });
+        w.RunUpdate();
+        w.RunDelayedCalls();
+        w.RunRoutines(false);
+    }
     RunPhase(FramePhase::Update);
     RunPhase(FramePhase::Animation);
-    w.RunLateUpdate();
+    {
+        ProfileScope timed([] { return "components: late update"; });
+        w.RunLateUpdate();
+    }
     RunPhase(FramePhase::LateUpdate);
     RunPhase(FramePhase::Render);
     RunPhase(FramePhase::Overlay);
