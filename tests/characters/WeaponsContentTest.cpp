@@ -3,9 +3,13 @@
 // templates to the scene root.
 #include <gtest/gtest.h>
 
+#include "characters/RQ_Bomb.h"
 #include "characters/RQ_Bonus.h"
 #include "characters/RQ_BonusBox.h"
+#include "characters/RQ_Chainsaw.h"
+#include "characters/RQ_PlayerGlobalData.h"
 #include "characters/RQ_Shots.h"
+#include "characters/RQ_WeaponeInfo.h"
 #include "characters/RQ_WeaponMine.h"
 #include "characters/RQ_WeaponeAzot1.h"
 #include "characters/RQ_WeaponeGun1.h"
@@ -27,7 +31,8 @@ TEST(WeaponsContent, EveryWeaponTemplateLoadsWithoutAComplaint) {
     for (const char* name : {"WeaponeGun1", "WeaponeRocket1", "WeaponeMine1", "WeaponeCarAzot1", "Bullet", "Rocket", "Mine",
                              "BonusMine", "BonusRoket", "BonusBullet", "BonusKey", "BonusBron", "BonusAzot", "AmmoBox",
                              "BulletImpact", "ShotHit", "RocketTrail", "RocketImpact", "MineExplosion", "BombExplosion",
-                             "PickupTake", "MuzzleFlashA", "MuzzleFlashB", "PunchHit", "ChainsawSparks"})
+                             "PickupTake", "MuzzleFlashA", "MuzzleFlashB", "PunchHit", "ChainsawSparks", "HandGun", "HandUzi",
+                             "HandAk47", "HandDetonator", "HandBomb", "Chainsaw"})
         EXPECT_NE(eng::Content::Template(w.W(), name), nullptr) << name;
     EXPECT_EQ(log.Count(eng::LogLevel::Error), 0);
     EXPECT_EQ(log.Count(eng::LogLevel::Warning), 0);
@@ -98,5 +103,40 @@ TEST(WeaponsContent, TheMainSceneGivesTheSceneRootItsProjectilesAndShots) {
     EXPECT_EQ(root->weapones.mines[0]->name, "Mine");
     ASSERT_TRUE(RQ_Shots::me);
     EXPECT_TRUE(RQ_Shots::me->testParticles);
+    EXPECT_EQ(log.Count(eng::LogLevel::Error), 0);
+}
+
+TEST(WeaponsContent, TheMainScenesPeopleDataHoldsTheSixHandWeaponModels) {
+    eng::test::TestWorld tw(true);
+    eng::LogCapture log;
+    eng::Content::LoadScene(tw.world(), "Main", 0);
+    RQ_PlayerGlobalData* data = RQ_PlayerGlobalData::me.get();
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->armShots.empty());
+    const RQ_PlayerGlobalData::Weapones& m = data->weapones;
+    struct Case {
+        const char* name;
+        SceneObject* model;
+        bool shoots;  // a muzzle with flashes and a crosshair
+    };
+    for (Case c : {Case{"Gun", m.Gun.get(), true}, Case{"Uzi", m.Uzi.get(), true}, Case{"Ak47", m.Ak47.get(), true},
+                   Case{"Detonator", m.Detonator.get(), false}, Case{"Bomb", m.Bomb.get(), false},
+                   Case{"Chainsaw", m.Chainsaw.get(), false}}) {
+        ASSERT_NE(c.model, nullptr) << c.name;
+        auto* info = c.model->GetComponentInChildren<RQ_WeaponeInfo>(true);
+        ASSERT_NE(info, nullptr) << c.name;
+        if (c.shoots) {
+            EXPECT_TRUE(info->pointer) << c.name;
+            ASSERT_TRUE(info->firePoint) << c.name;
+            EXPECT_GT(c.model->transform()->InverseTransformPoint(info->firePoint->position()).z, 0.1f) << c.name;
+            EXPECT_EQ(info->firePartiles.size(), 2u) << c.name;
+        }
+    }
+    EXPECT_TRUE(m.Bomb->GetComponent<RQ_Bomb>() && m.Bomb->GetComponent<RQ_Bomb>()->explosion);
+    EXPECT_TRUE(m.Bomb->GetComponent<eng::Body>());
+    auto* saw = m.Chainsaw->GetComponent<RQ_Chainsaw>();
+    ASSERT_NE(saw, nullptr);
+    EXPECT_TRUE(saw->enableSound && saw->workSound);
+    EXPECT_TRUE(m.Chainsaw->GetComponent<RQ_WeaponeInfo>()->firePoint);
     EXPECT_EQ(log.Count(eng::LogLevel::Error), 0);
 }
