@@ -1,8 +1,5 @@
 #include "characters/RQ_Chainsaw.h"
 
-#include "characters/RQ_WeaponeInfo.h"
-#include "frame/RQ_CachParticles.h"
-#include "library/RQ_Zelqa_Time.h"
 #include "platform/audio/AudioSource.h"
 
 void RQ_Chainsaw::YouSelect(bool selected) {
@@ -15,12 +12,7 @@ void RQ_Chainsaw::YouSelect(bool selected) {
 }
 
 void RQ_Chainsaw::Fire() {
-    if (!RQ_Zelqa_Time::GamePassed(last_time_shot, repeatShotTime)) return;
-    last_time_shot = RQ_Zelqa_Time::GameThisFrame;
-    SetAnim(Anim_Shot);
-    wasShot = true;
-    if (RQ_WeaponeInfo* info = weaponeInfo.get(); info && info->firePoint)
-        if (RQ_CachParticles* fx = RQ_CachParticles::me()) fx->PlayAll(info->firePoint.get(), info->GetPartiles());
+    if (StartShot()) PlayMuzzle();
 }
 
 QV_COMPONENT(RQ_Chainsaw);

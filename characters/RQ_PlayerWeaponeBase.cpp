@@ -110,17 +110,26 @@ void RQ_PlayerWeaponeBase::CreateCachObject() {
     eng::Log::Warning("Create Cach OBJ");
 }
 
-void RQ_PlayerWeaponeBase::Fire() {
-    if (!RQ_Zelqa_Time::GamePassed(last_time_shot, repeatShotTime)) return;
+bool RQ_PlayerWeaponeBase::StartShot() {
+    if (!RQ_Zelqa_Time::GamePassed(last_time_shot, repeatShotTime)) return false;
     last_time_shot = RQ_Zelqa_Time::GameThisFrame;
     SetAnim(Anim_Shot);
     wasShot = true;
+    return true;
+}
+
+void RQ_PlayerWeaponeBase::PlayMuzzle() {
+    if (RQ_WeaponeInfo* info = weaponeInfo.get(); info && info->firePoint)
+        if (RQ_CachParticles* fx = RQ_CachParticles::me()) fx->PlayAll(info->firePoint.get(), info->GetPartiles());
+}
+
+void RQ_PlayerWeaponeBase::Fire() {
+    if (!StartShot()) return;
     RQ_InputControl* in = Input();
     eng::Camera* view = in ? in->viewCamera.get() : nullptr;
     if (RQ_Shots* shots = RQ_Shots::me.get(); shots && view)
         shots->Add(view->transform()->position(), view->transform()->forward(), kShotSpeed, kShotMass, player.get());
-    if (RQ_WeaponeInfo* info = weaponeInfo.get(); info && info->firePoint)
-        if (RQ_CachParticles* fx = RQ_CachParticles::me()) fx->PlayAll(info->firePoint.get(), info->GetPartiles());
+    PlayMuzzle();
 }
 
 void RQ_PlayerWeaponeBase::OnLateUpdate() {

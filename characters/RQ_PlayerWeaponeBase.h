@@ -71,6 +71,11 @@ protected:
     void MountInHand(eng::SceneObject* obj);
     void SetAnim(const std::string& name);
     RQ_InputControl* Input() const;
+    // The common start of a shot or throw: false within repeatShotTime of the last one; otherwise
+    // stamps the time, sets the shot animation and marks the shot.
+    bool StartShot();
+    // The next muzzle effect of the model at its fire point.
+    void PlayMuzzle();
 
 private:
     bool bonesFound_ = false;

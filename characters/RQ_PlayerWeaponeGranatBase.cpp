@@ -21,12 +21,7 @@ void RQ_PlayerWeaponeGranatBase::CreateCachObject() {
     }
 }
 
-void RQ_PlayerWeaponeGranatBase::Fire() {
-    if (!RQ_Zelqa_Time::GamePassed(last_time_shot, repeatShotTime)) return;
-    last_time_shot = RQ_Zelqa_Time::GameThisFrame;
-    SetAnim(Anim_Shot);
-    wasShot = true;
-}
+void RQ_PlayerWeaponeGranatBase::Fire() { StartShot(); }
 
 void RQ_PlayerWeaponeGranatBase::OnUpdate() {
     RQ_PlayerWeaponeBase::OnUpdate();
