@@ -3,6 +3,7 @@
 // pickups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "characters/RQ_Bomb.h"
@@ -17,6 +18,7 @@
 #include "characters/RQ_WeaponeInfo.h"
 #include "characters/Zv_PlayerWeaponeGun.h"
 #include "frame/RQ_CachObj.h"
+#include "frame/RQ_CachParticles.h"
 #include "library/RQ_Zelqa_Time.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -274,4 +276,46 @@ TEST(HandWeapons, TheDetonatorWithNoBombsOutOnlySwitchesToTheBombs) {
     EXPECT_FALSE(det->firePressed);
     EXPECT_FALSE(det->ForceRotatePlayer());
     EXPECT_FALSE(bombs->wasShot) << "switching throws nothing";
+}
+
+TEST(HandWeapons, TheChainsawIsAPooledObjectOfItsOwnThatRevsWithSparks) {
+    HandWorld w;
+    RQ_PlayerControl* p = w.Shooter({0, 0, 0});
+    SceneObject* sparks = weapons_test::WeaponsWorld::EffectIn(w.world(), "Sparks");
+    SceneObject* t = w.world().CreateTemplate("Saw");
+    auto* info = t->AddComponent<RQ_WeaponeInfo>();
+    SceneObject* tip = w.world().NewObject("Tip", t->transform(), true);
+    info->firePoint = tip->transform();
+    info->firePartiles = {sparks};
+    t->AddComponent<RQ_Chainsaw>();
+    w.world().FinishBuild(t);
+
+    SceneObject* saw = RQ_CachObj::me()->Get(t);
+    auto* cs = saw->GetComponent<RQ_Chainsaw>();
+    cs->InitToPlayer(p, RQ_CachObj::me()->ItemOf(saw));
+    EXPECT_EQ(p->transform()->parent(), nullptr) << "the person stays where it is";
+    ASSERT_EQ(cs->control.get(), p);
+    EXPECT_EQ(cs->type, RQ_Weapone::Type::Unknown);
+    p->SetSelectWeapone(cs);
+    ASSERT_EQ(cs->weaponeInfo.get(), saw->GetComponent<RQ_WeaponeInfo>());
+
+    auto played = [&] {
+        int n = 0;
+        for (const auto& it : RQ_CachParticles::me()->items) n += it->fromObject.get() == sparks ? 1 : 0;
+        return n;
+    };
+    w.tw.Step(10);
+    cs->Fire();
+    EXPECT_TRUE(cs->wasShot);
+    EXPECT_EQ(played(), 1);
+    cs->Fire();  // within 80 ms
+    EXPECT_EQ(played(), 1);
+
+    // Dropping it puts the chainsaw object back in the pool; it stays among the person's weapons.
+    auto* gun = w.Give<Zv_PlayerWeaponeGun>(p);
+    ASSERT_EQ(p->selectWeapone.get(), gun);
+    EXPECT_FALSE(saw->activeSelf());
+    EXPECT_FALSE(cs->cachItem);
+    EXPECT_NE(std::find_if(p->weapones.begin(), p->weapones.end(), [&](const Ref<RQ_Weapone>& r) { return r.get() == cs; }),
+              p->weapones.end());
 }
