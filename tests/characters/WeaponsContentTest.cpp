@@ -91,6 +91,7 @@ TEST(WeaponsContent, TheSaloonsMountsArmItAndItCarriesAHiddenArmourBubble) {
 
 TEST(WeaponsContent, TheMainSceneGivesTheSceneRootItsProjectilesAndShots) {
     eng::test::TestWorld tw(true);
+    eng::Layers::Load(eng::App::ContentDir() + "/layers.xml");  // as the game does before its first scene
     eng::LogCapture log;
     eng::Content::LoadScene(tw.world(), "Main", 0);
     Quorvane* root = Quorvane::me();
@@ -108,6 +109,7 @@ TEST(WeaponsContent, TheMainSceneGivesTheSceneRootItsProjectilesAndShots) {
 
 TEST(WeaponsContent, TheMainScenesPeopleDataHoldsTheSixHandWeaponModels) {
     eng::test::TestWorld tw(true);
+    eng::Layers::Load(eng::App::ContentDir() + "/layers.xml");  // as the game does before its first scene
     eng::LogCapture log;
     eng::Content::LoadScene(tw.world(), "Main", 0);
     RQ_PlayerGlobalData* data = RQ_PlayerGlobalData::me.get();
