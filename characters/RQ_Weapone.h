@@ -20,6 +20,8 @@ public:
     virtual void YouSelect(bool selected);
     // One shot; every concrete weapon replaces it.
     virtual void Fire();
+    // The race removes an AI racer's weapons with its input: the weapon's object goes.
+    virtual void DestroyAfterRace();
     // Fists answer true: the fallback when nothing is selected.
     virtual bool isDefWeapone();
 };

@@ -1,0 +1,3 @@
+#include "characters/RQ_Bonus.h"
+
+QV_COMPONENT(RQ_Bonus);
