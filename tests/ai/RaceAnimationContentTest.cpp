@@ -1,24 +1,21 @@
 // The race animations of the content: the count-down loads the race early and finishes at its
-// end; the finish shows a win or a loss by "isWon" and finishes too.
+// end; the finish shows a win or a loss by "isWon" and finishes too. The events reach the race
+// through the relay on the clone, which removes the clone when it finishes.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "ai/RQ_RaceAnim.h"
-#include "platform/animation/AnimationModule.h"
 #include "platform/animation/Animator.h"
-#include "platform/core/Content.h"
-#include "platform/core/Log.h"
-#include "support/TestWorld.h"
+#include "support/AnimatedContent.h"
 
 using namespace eng;
 
 namespace {
 
-// What the animation's events called, kept outside the clone: its Finish removes it.
+// What the events called, kept outside the clone (its Finish removes it).
 using Heard = std::vector<std::pair<std::string, float>>;  // name, game seconds since creation
 
-// Hears the events through the race's relay on the clone, which calls the race back.
 struct RaceEvents : Component {
     std::shared_ptr<Heard> heard = std::make_shared<Heard>();
     float t = 0;
@@ -31,27 +28,17 @@ struct RaceEvents : Component {
     void OnUpdate() override { t += Time::DeltaTime(); }
 };
 
-struct RaceWorld {
-    RaceWorld() { tw.engine().AddModule(&anim); }
-    ~RaceWorld() { tw.engine().RemoveModule(&anim); }
-    SceneObject* Make(const char* name) {
-        LogCapture log;
-        SceneObject* t = Content::Template(tw.world(), name);
-        EXPECT_TRUE(t);
-        EXPECT_EQ(log.Count(LogLevel::Error), 0);
-        SceneObject* o = tw.world().Clone(t);
-        EXPECT_TRUE(o->GetComponent<RQ_RaceAnim>());
-        o->AddComponent<RaceEvents>();
-        return o;
-    }
-    void Seconds(float s) { tw.Step(int(std::lround(s * 60)), 1.0f / 60); }
-    test::TestWorld tw;
-    AnimationModule anim;
-};
+// A clone of the template with the receiver of its events.
+SceneObject* Make(test::AnimatedContent& c, const char* name) {
+    SceneObject* o = c.Clone(name);
+    EXPECT_TRUE(o->GetComponent<RQ_RaceAnim>());
+    o->AddComponent<RaceEvents>();
+    return o;
+}
 
 TEST(RaceAnimationContent, TheCountDownLoadsTheRaceEarlyAndFinishesAtItsEnd) {
-    RaceWorld rw;
-    SceneObject* o = rw.Make("RaceStart");
+    test::AnimatedContent rw;
+    SceneObject* o = Make(rw, "RaceStart");
     std::shared_ptr<Heard> heard = o->GetComponent<RaceEvents>()->heard;
     Ref<SceneObject> clone(o);
     SceneObject* three = o->transform()->Find("Banner/Three")->object();
@@ -69,15 +56,14 @@ TEST(RaceAnimationContent, TheCountDownLoadsTheRaceEarlyAndFinishesAtItsEnd) {
     ASSERT_EQ(heard->size(), 2u);
     EXPECT_EQ((*heard)[1].first, "Finish");
     EXPECT_GT((*heard)[1].second, 3.4f) << "at the end";
-    // The race's relay on the clone removes it when it finishes.
     EXPECT_FALSE(clone.get());
 }
 
 TEST(RaceAnimationContent, TheFinishShowsWinOrLossByIsWon) {
-    RaceWorld rw;
+    test::AnimatedContent rw;
     for (int won : {1, -1}) {
         SCOPED_TRACE(won);
-        SceneObject* o = rw.Make("RaceFinish");
+        SceneObject* o = Make(rw, "RaceFinish");
         std::shared_ptr<Heard> heard = o->GetComponent<RaceEvents>()->heard;
         Animator* a = o->GetComponent<Animator>();
         a->SetInteger("isWon", won);

@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "characters/RQ_AnimDisableParametr.h"
-#include "platform/animation/AnimationModule.h"
 #include "platform/animation/Animator.h"
-#include "platform/core/Content.h"
-#include "platform/core/Log.h"
-#include "support/TestWorld.h"
+#include "support/AnimatedContent.h"
 
 using namespace eng;
 
@@ -30,28 +27,18 @@ struct DoorEvents : Component {
     }
 };
 
-struct DoorWorld {
-    DoorWorld() { tw.engine().AddModule(&anim); }
-    ~DoorWorld() { tw.engine().RemoveModule(&anim); }
-    SceneObject* Make(const char* name) {
-        LogCapture log;
-        SceneObject* t = Content::Template(tw.world(), name);
-        EXPECT_TRUE(t);
-        EXPECT_EQ(log.Count(LogLevel::Error), 0);
-        SceneObject* o = tw.world().Clone(t);
-        o->AddComponent<DoorEvents>();
-        return o;
-    }
-    void Seconds(float s) { tw.Step(int(std::lround(s * 60)), 1.0f / 60); }
-    test::TestWorld tw;
-    AnimationModule anim;
-};
+// A clone of the template with the receiver of its events.
+SceneObject* Make(test::AnimatedContent& c, const char* name) {
+    SceneObject* o = c.Clone(name);
+    o->AddComponent<DoorEvents>();
+    return o;
+}
 
 TEST(DoorAnimationContent, ACarDoorSwingsOutAndShutForGettingInAndOut) {
-    DoorWorld dw;
+    test::AnimatedContent dw;
     for (const char* param : {"isEnter", "isExit"}) {
         SCOPED_TRACE(param);
-        SceneObject* o = dw.Make("CarDoorAnim");
+        SceneObject* o = Make(dw, "CarDoorAnim");
         Animator* a = o->GetComponent<Animator>();
         Transform* door = o->transform()->Find("Door");
         ASSERT_TRUE(door);
@@ -71,8 +58,8 @@ TEST(DoorAnimationContent, ACarDoorSwingsOutAndShutForGettingInAndOut) {
 }
 
 TEST(DoorAnimationContent, TheGarageDoorRollsUpWhileSomeoneIsThereAndDownAfter) {
-    DoorWorld dw;
-    SceneObject* o = dw.Make("GarageDoor");
+    test::AnimatedContent dw;
+    SceneObject* o = Make(dw, "GarageDoor");
     Animator* a = o->GetComponent<Animator>();
     Transform* door = o->transform()->Find("Door");
     DoorEvents* ev = o->GetComponent<DoorEvents>();
