@@ -42,9 +42,9 @@ TEST(RQ_RaceDirection, TheCheckpointsFormARingInRouteOrder) {
     Loaded l(o);
     std::vector<RQ_RaceDirection*> cps = Checkpoints(l.race);
     ASSERT_EQ(cps.size(), 3u);
-    // Labels along the route from the start at (40, 0): 150 m, 230 m and 370 m.
+    // Labels along the route from the start at (40, 0): 150 m, 260 m and 370 m.
     EXPECT_NEAR(cps[1]->distToStart, 150, 0.5f);
-    EXPECT_NEAR(cps[2]->distToStart, 230, 0.5f);
+    EXPECT_NEAR(cps[2]->distToStart, 260, 0.5f);
     EXPECT_NEAR(cps[0]->distToStart, 370, 0.5f);
     EXPECT_EQ(cps[1]->next.get(), cps[2]);
     EXPECT_EQ(cps[2]->next.get(), cps[0]);

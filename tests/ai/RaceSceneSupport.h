@@ -53,7 +53,6 @@ inline std::string LoopSceneXml(const LoopOptions& o) {
          "  <object name=\"Created\"><RQ_Created Cars=\"Created/Cars\" Humans=\"Created/Humans\"/>\n"
          "    <object name=\"Cars\"/><object name=\"Humans\"/></object>\n"
          "  <object name=\"Car Pool\"><RQ_ControlArray type=\"Car\" controls=\"Saloon\"/></object>\n"
-         "  <object name=\"Race Settings\"><RQ_RaceSettings raceUi=\"RaceHUD\" startRace=\"RaceStart\" finishRace=\"RaceFinish\"/></object>\n"
          "  <object name=\"Loop\"><RQ_EventRace/></object>\n"
          "  <object name=\"Events\"><RQ_EventNames/>\n";
     if (o.withRoute) {
@@ -92,9 +91,11 @@ inline std::string LoopSceneXml(const LoopOptions& o) {
 }
 
 struct RaceScene {
-    eng::test::TestWorld tw{true, eng::test::TestWorld::HeadlessConfig(), eng::test::TestWorld::Renderer::Null};
+    eng::test::TestWorld tw;
 
-    explicit RaceScene(const LoopOptions& o = {}, int players = 1) {
+    explicit RaceScene(const LoopOptions& o = {}, int players = 1,
+                       eng::test::TestWorld::Renderer renderer = eng::test::TestWorld::Renderer::Null)
+        : tw(true, eng::test::TestWorld::HeadlessConfig(), renderer) {
         RQ_Game_Camera::firstCam = nullptr;
         eng::Layers::Load(eng::App::ContentDir() + "/layers.xml");
         eng::Content::LoadScene(tw.world(), "Main", 0);
