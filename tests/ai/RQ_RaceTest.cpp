@@ -3,7 +3,10 @@
 // zone.
 #include <gtest/gtest.h>
 
+#include "ai/RQ_AI_Car_CalcMoveTo.h"
 #include "ai/RQ_AI_Trassa.h"
+#include "ai/RQ_AI_TrassaBlock.h"
+#include "ai/RQ_WayPoint.h"
 #include "ai/RQ_RaceAnim.h"
 #include "ai/RQ_RaceFireZone.h"
 #include "ai/RaceSceneSupport.h"
@@ -14,6 +17,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
 #include "platform/prefs/Prefs.h"
 #include "support/ExpectMath.h"
@@ -210,4 +214,27 @@ TEST(RQ_Race, TheWeaponZoneOpensForAPlayerAndArmsEveryRacer) {
     eng::SceneObject* stray = s.tw.world().Clone(eng::Content::Template(s.tw.world(), "Saloon"));
     zone->OnTriggerEnter(stray->GetComponent<eng::Collider>());
     EXPECT_FALSE(stray->GetComponent<RQ_CarToFire>());
+}
+
+TEST(RQ_Race, ARespawningBotGoesBackOntoItsBlockAtItsProgress) {
+    RaceScene s;
+    s.GiveCar(0);
+    RQ_Race* race = s.Start();
+    s.Seconds(0.5f);
+    RQ_InputControl* bot = race->racers[4].get();
+    RQ_CarControl* car = bot->current->ToCar();
+    RQ_AI_Racing* d = bot->ai->GetAiRacing();
+    ASSERT_TRUE(car && d && d->calc_move_to->block_on);
+    // On the grid, on the block that ends at the start line (40, 0): its progress says how far.
+    const float x = 40 - (d->calc_move_to->block_on->wp_out->dist - d->complite);
+    EXPECT_NEAR(x, car->transform()->position().x, 0.5f);
+    // Knocked off the road and turned round, it comes back on the centre line facing the way on.
+    car->transform()->SetPositionAndRotation({x, 1, 12}, eng::Quat::Euler(0, -90, 30));
+    car->Resp();
+    ASSERT_TRUE(car->resp);
+    const eng::Vec3 p = car->transform()->position();
+    EXPECT_NEAR(p.x, x, 0.05f);
+    EXPECT_NEAR(p.z, 0, 0.05f);
+    eng::test::ExpectVec(car->transform()->forward(), eng::Vec3(1, 0, 0), 1e-3f);
+    EXPECT_NEAR(car->body->LocalVelocity().z, 8, 0.01f);
 }
