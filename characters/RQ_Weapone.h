@@ -38,6 +38,8 @@ public:
     virtual void DestroyAfterRace();
     // Fists answer true: the fallback when nothing is selected.
     virtual bool isDefWeapone();
+    // True while the owner on foot must face the camera (aimed hand weapons).
+    virtual bool ForceRotatePlayer() { return false; }
 
 private:
     int itemCount_ = 0;
