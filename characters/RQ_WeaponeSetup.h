@@ -1,5 +1,7 @@
 #pragma once
-// A weapon mount on a car: the weapon template it carries and the weapon made from it.
+// A weapon mount on a car: the weapon template it carries and the weapon made from it. A race's
+// weapon zone and the weapon wheel arm the car through Create; a mount with ForceInitInGame arms
+// its car for good (endless ammunition) before its first frame.
 #include "characters/RQ_Weapone.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Handle.h"
@@ -17,7 +19,9 @@ public:
         f.Add("ForceInitInGame", &RQ_WeaponeSetup::ForceInitInGame);
     }
 
-    // The mounted weapon: made from the template under the mount on the first call; null when the
-    // mount carries no template. (Ammunition fills come with the weapons.)
+    void OnStart() override;
+
+    // The mounted weapon, made from the template under the mount on the first call (it joins the
+    // car with half a fill) and topped up by one fill on every call; null without a template.
     RQ_Weapone* Create();
 };
