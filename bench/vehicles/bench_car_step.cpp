@@ -118,7 +118,7 @@ struct Scene {
     }
 
     BulletCar MakeBulletCar(Vec3 pos) {
-        btDiscreteDynamicsWorld* dyn = physics->backend().dynamics();
+        btDiscreteDynamicsWorld* dyn = static_cast<BulletWorld&>(physics->simulation()).dynamics();
         BulletCar b;
         b.shape = std::make_unique<btBoxShape>(btVector3(0.9f, 0.25f, 2.1f));
         btTransform t;
@@ -179,7 +179,7 @@ struct Scene {
     }
 
     ~Scene() {
-        btDiscreteDynamicsWorld* dyn = physics->backend().dynamics();
+        btDiscreteDynamicsWorld* dyn = static_cast<BulletWorld&>(physics->simulation()).dynamics();
         for (BulletCar& b : bullet) dyn->removeRigidBody(b.chassis.get());
         bullet.clear();
         Layers::Reset();

@@ -97,6 +97,9 @@ public:
 
 private:
     friend class BulletWorld;
+    // The centre of mass worked out from the colliders that move with the body, as the simulation
+    // will have it once it has taken in every change.
+    Vec3 ComputedCenterOfMass() const;
     float mass_ = 1;
     float drag_ = 0;
     float angularDrag_ = 0.05f;

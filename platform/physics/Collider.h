@@ -57,6 +57,9 @@ public:
     void OnDisable() override;
 
     virtual Kind kind() const = 0;
+    // Volume of the shape at the object's scale (cubic metres): the collider's weight in its body's
+    // centre of mass.
+    virtual float Volume() const = 0;
 
     // Centre of the shape in the object's local axes.
     Vec3 center() const { return center_; }
@@ -93,6 +96,9 @@ public:
     Kind kind() const override { return Kind::Box; }
     Vec3 size() const { return size_; }
     void SetSize(const Vec3& s);
+    // Half the size at the object's scale, never quite flat.
+    Vec3 HalfExtents() const;
+    float Volume() const override;
 
 private:
     Vec3 size_{1, 1, 1};
@@ -107,6 +113,9 @@ public:
     Kind kind() const override { return Kind::Sphere; }
     float radius() const { return radius_; }
     void SetRadius(float r);
+    // The radius at the object's largest scale.
+    float ScaledRadius() const;
+    float Volume() const override;
 
 private:
     float radius_ = 0.5f;
@@ -129,6 +138,9 @@ public:
     void SetHeight(float h);
     int direction() const { return direction_; }
     void SetDirection(int axis);
+    // Radius and whole height at the object's scale (the height at least twice the radius).
+    void ScaledSize(float& radius, float& height) const;
+    float Volume() const override;
 
 private:
     float radius_ = 0.5f;
@@ -153,6 +165,8 @@ public:
     void SetConvex(bool on);
     // The mesh's bounds in the object's local axes (empty without a mesh).
     Bounds localBounds() const;
+    // The volume of the mesh's bounds at the object's scale.
+    float Volume() const override;
 
 private:
     std::shared_ptr<Mesh> mesh_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/core/Object.h"
+#include "platform/physics/Body.h"
 #include "platform/physics/Physics.h"
 
 namespace eng {

@@ -108,8 +108,8 @@ public:
     static bool Available();
 };
 
-class BulletWorld;
 class ContactTracker;
+class Simulation;
 
 // The engine module that owns the physics world. Create it after the engine (it attaches to the
 // current world) and free it before the world.
@@ -121,14 +121,15 @@ public:
     void FixedStep(float dt);
 
     static PhysicsModule* Current() { return current_; }
-    BulletWorld& backend() { return *impl_; }
+    // The simulation behind the facility (its interface is the platform layer's own).
+    Simulation& simulation() { return *sim_; }
     // Number of simulation steps taken so far.
     int64_t Steps() const;
 
 private:
     static inline PhysicsModule* current_ = nullptr;
     std::unique_ptr<ContactTracker> contacts_;
-    std::unique_ptr<BulletWorld> impl_;
+    std::unique_ptr<Simulation> sim_;
 };
 
 }  // namespace eng

@@ -166,6 +166,33 @@ TEST(PhysicsBody, SettableCentreOfMassAndKinematicBodiesIgnoreForces) {
     ExpectNear(o->transform()->position(), {1, 5, 0}, 1e-4f);
 }
 
+// The centre of mass weighs the colliders by their volume at their object's scale, and reads the
+// same before the world has taken in a change as after; a child with a body of its own is not part
+// of it.
+TEST(PhysicsBody, CentreOfMassWeighsScaledCollidersAlikeBeforeAndAfterTheWorldSyncs) {
+    PhysicsWorld pw;
+    SceneObject* cart = pw.Object("Cart", {0, 5, 0});
+    Body* b = cart->AddComponent<Body>();
+    b->SetUseGravity(false);
+    pw.Step();
+    cart->AddComponent<BoxCollider>()->SetSize({2, 1, 1});
+    cart->GetComponent<BoxCollider>()->SetCenter({-1, 0, 0});
+    SceneObject* wheel = pw.world().CreateObject("Wheel", cart->transform());
+    wheel->transform()->SetLocalPosition({2, 0, 0});
+    wheel->transform()->SetLocalScale({2, 2, 2});
+    wheel->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    SceneObject* door = pw.world().CreateObject("Door", cart->transform());
+    door->transform()->SetLocalPosition({0, 0, 5});
+    door->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+    door->AddComponent<Body>();
+    // Box: 2 m3 at x = -1; sphere of radius 1: 4.18879 m3 at x = 2.
+    const Vec3 expected{(2 * -1.0f + 4.18879f * 2) / (2 + 4.18879f), 0, 0};
+    ExpectNear(b->centerOfMass(), expected, 1e-4f);
+    Physics::SyncTransforms();
+    ExpectNear(b->centerOfMass(), expected, 1e-4f);
+    ExpectNear(b->worldCenterOfMass(), expected + Vec3(0, 5, 0), 1e-4f);
+}
+
 TEST(PhysicsQueries, RaycastsHonourLayerMasksAndTriggers) {
     PhysicsWorld pw;
     pw.Ground();

@@ -43,20 +43,7 @@ void BulletWorld::RebuildBody(BodyState& s) {
     Transform* t = b->transform();
     Vec3 pos = t->position();
     Quat rot = t->rotation();
-    Quat inv = Quat::Inverse(rot);
-    if (b->comSet_) {
-        s.com = b->com_;
-    } else {
-        Vec3 sum;
-        float total = 0;
-        for (ColliderState* c : s.children) {
-            Vec3 centre = inv * (c->c->transform()->TransformPoint(c->c->center()) - pos);
-            float w = std::max(c->volume, 1e-9f);
-            sum += centre * w;
-            total += w;
-        }
-        s.com = total > 0 ? sum / total : Vec3();
-    }
+    s.com = b->comSet_ ? b->com_ : b->ComputedCenterOfMass();
     s.compound = std::make_unique<btCompoundShape>(true, int(s.children.size()));
     for (ColliderState* c : s.children) {
         s.compound->addChildShape(ChildTransform(s, *c), c->shape.get());

@@ -88,17 +88,14 @@ struct FilteredNearest : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
-bool RaycastNearestFiltered(const Ray& ray, RaycastHit& hit, float maxDistance, const Body* skipBody,
-                            const RayHitFilter& filter) {
-    PhysicsModule* m = PhysicsModule::Current();
-    if (!m) return false;
-    BulletWorld& w = m->backend();
-    w.SyncStructure();
+bool BulletWorld::RaycastFiltered(const Ray& ray, RaycastHit& hit, float maxDistance, const Body* skipBody,
+                                  const RayHitFilter& filter) {
+    SyncStructure();
     const float len = std::fmin(maxDistance, kMaxRay);
     if (!(len > 0) || ray.direction.SqrMagnitude() < 0.5f) return false;
     const btVector3 from = BulletWorld::ToBt(ray.origin), to = BulletWorld::ToBt(ray.origin + ray.direction * len);
     FilteredNearest cb(skipBody, filter, from, to, len);
-    detail::RayTest(*w.dynamics(), from, to, cb);
+    detail::RayTest(*dyn_, from, to, cb);
     if (!cb.found) return false;
     hit = cb.best;
     return true;

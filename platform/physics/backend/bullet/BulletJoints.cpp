@@ -83,4 +83,10 @@ void BulletWorld::RebuildJoint(JointState& s) {
     s.inWorld = true;
 }
 
+float BulletWorld::HingeAngle(const HingeJoint& j) const {
+    const JointState* s = j.state_;
+    if (!s || !s->constraint) return 0;
+    return static_cast<btHingeConstraint*>(s->constraint.get())->getHingeAngle() * kRad2Deg;
+}
+
 }  // namespace eng

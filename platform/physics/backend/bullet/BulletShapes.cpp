@@ -38,35 +38,29 @@ void BulletWorld::BuildShape(ColliderState& s) {
     s.volume = 0;
     switch (c->kind()) {
         case Collider::Kind::Box: {
-            Vec3 size = static_cast<BoxCollider*>(c)->size();
-            Vec3 half = Vec3::Scale({std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)}, sc) * 0.5f;
-            half = Vec3::Max(half, {1e-4f, 1e-4f, 1e-4f});
+            Vec3 half = static_cast<BoxCollider*>(c)->HalfExtents();
             auto box = std::make_unique<btBoxShape>(ToBt(half));
             float minHalf = std::min(half.x, std::min(half.y, half.z));
             box->setMargin(std::min(0.04f, minHalf * 0.25f));
             s.shape = std::move(box);
-            s.volume = 8 * half.x * half.y * half.z;
+            s.volume = c->Volume();
             break;
         }
         case Collider::Kind::Sphere: {
-            float r = std::fabs(static_cast<SphereCollider*>(c)->radius()) * std::max(sc.x, std::max(sc.y, sc.z));
-            r = std::max(r, 1e-4f);
-            s.shape = std::make_unique<btSphereShape>(r);
-            s.volume = 4.18879f * r * r * r;
+            s.shape = std::make_unique<btSphereShape>(static_cast<SphereCollider*>(c)->ScaledRadius());
+            s.volume = c->Volume();
             break;
         }
         case Collider::Kind::Capsule: {
             auto* cap = static_cast<CapsuleCollider*>(c);
             int axis = std::clamp(cap->direction(), 0, 2);
-            float along = sc[axis];
-            float across = std::max(sc[(axis + 1) % 3], sc[(axis + 2) % 3]);
-            float r = std::max(std::fabs(cap->radius()) * across, 1e-4f);
-            float h = std::max(std::fabs(cap->height()) * along, 2 * r);
+            float r, h;
+            cap->ScaledSize(r, h);
             float cyl = h - 2 * r;
             if (axis == 0) s.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
             else if (axis == 2) s.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
             else s.shape = std::make_unique<btCapsuleShape>(r, cyl);
-            s.volume = kPi * r * r * cyl + 4.18879f * r * r * r;
+            s.volume = c->Volume();
             break;
         }
         case Collider::Kind::Mesh: {
@@ -91,9 +85,7 @@ void BulletWorld::BuildShape(ColliderState& s) {
                 break;
             }
             bool convex = mc->convex() || (s.body && s.body->b && !s.body->b->isKinematic() && !c->isTrigger());
-            Bounds bb = mesh->bounds;
-            Vec3 ext = Vec3::Scale(bb.Size(), sc);
-            s.volume = ext.x * ext.y * ext.z;
+            s.volume = c->Volume();
             if (convex) {
                 auto hull = std::make_unique<btConvexHullShape>();
                 for (const Vec3& v : mesh->vertices) hull->addPoint(ToBt(Vec3::Scale(v, sc)), false);

@@ -333,4 +333,8 @@ void BulletWorld::OnObjectFreed(SceneObject* o) {
     }
 }
 
+std::unique_ptr<Simulation> MakeSimulation(World* world, ContactTracker& contacts) {
+    return std::make_unique<BulletWorld>(world, &contacts);
+}
+
 }  // namespace eng

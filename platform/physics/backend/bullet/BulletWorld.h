@@ -17,6 +17,7 @@
 #include "platform/physics/ContactTracker.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/backend/Simulation.h"
 
 namespace eng {
 
@@ -110,7 +111,7 @@ const PhysicMaterial& MaterialOf(const ColliderState* s);
 
 }  // namespace detail
 
-class BulletWorld : public WorldListener, public ContactWorld {
+class BulletWorld : public WorldListener, public Simulation {
 public:
     // Colliders leaving the simulation are forgotten by contacts (their pairs end at once).
     BulletWorld(World* world, ContactTracker* contacts);
@@ -126,21 +127,60 @@ public:
     void MarkDirty(Collider* c);
     void MarkDirty(Joint* j);
 
+    // Simulation: membership.
+    void Add(Body& b) override { Register(&b); }
+    void Remove(Body& b) override { Unregister(&b); }
+    void Changed(Body& b) override { MarkDirty(&b); }
+    void Add(Collider& c) override { Register(&c); }
+    void Remove(Collider& c) override { Unregister(&c); }
+    void Changed(Collider& c) override { MarkDirty(&c); }
+    void Add(Joint& j) override { Register(&j); }
+    void Remove(Joint& j) override { Unregister(&j); }
+    void Changed(Joint& j) override { MarkDirty(&j); }
+
     // Structural changes (adds, removes, reshapes, layers) into Bullet.
-    void SyncStructure();
+    void SyncStructure() override;
     // Moved transforms into Bullet.
-    void SyncPoses();
-    // One simulation step; the pairs touching after it are in TouchingPairs() until the next.
-    void Step(float dt);
-    std::span<const TouchingPair> TouchingPairs() const { return {touching_.data(), touchingCount_}; }
+    void SyncPoses() override;
+    void Step(float dt) override;
+    int64_t Steps() const override { return steps_; }
+    std::span<const TouchingPair> TouchingPairs() const override { return {touching_.data(), touchingCount_}; }
+    Vec3 Gravity() const override { return gravity_; }
+    void SetGravity(const Vec3& g) override;
 
-    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t mask, bool triggers);
-    int RaycastAll(const Ray& ray, std::span<RaycastHit> hits, float maxDistance, uint32_t mask, bool triggers);
-    int OverlapSphere(const Vec3& c, float r, std::span<Collider*> out, uint32_t mask, bool triggers);
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t mask, bool triggers) override;
+    int RaycastAll(const Ray& ray, std::span<RaycastHit> hits, float maxDistance, uint32_t mask,
+                   bool triggers) override;
+    int OverlapSphere(const Vec3& c, float r, std::span<Collider*> out, uint32_t mask, bool triggers) override;
+    bool RaycastFiltered(const Ray& ray, RaycastHit& hit, float maxDistance, const Body* skipBody,
+                         const RayHitFilter& filter) override;
 
-    Vec3 gravity() const { return gravity_; }
-    void SetGravity(const Vec3& g);
-    int64_t steps() const { return steps_; }
+    // Simulation: bodies, colliders, joints.
+    void ApplySettings(Body& b) override {
+        if (b.state_) ApplyBodySettings(*b.state_);
+    }
+    bool CurrentCenterOfMass(const Body& b, Vec3& local) const override;
+    Vec3 Velocity(const Body& b) const override;
+    void SetVelocity(Body& b, const Vec3& v) override;
+    Vec3 AngularVelocity(const Body& b) const override;
+    void SetAngularVelocity(Body& b, const Vec3& w) override;
+    Vec3 PointVelocity(const Body& b, const Vec3& p) const override;
+    bool Pose(const Body& b, Vec3& position, Quat& rotation) const override;
+    void MoveKinematic(Body& b, const Vec3* position, const Quat* rotation) override;
+    void Sleep(Body& b) override;
+    void WakeUp(Body& b) override;
+    bool IsSleeping(const Body& b) const override;
+    void AddForce(Body& b, const Vec3& f, ForceMode mode) override;
+    void AddTorque(Body& b, const Vec3& t, ForceMode mode) override;
+    void AddForceAtPosition(Body& b, const Vec3& f, const Vec3& p, ForceMode mode) override;
+    Body* AttachedBody(const Collider& c) override;
+    Bounds WorldBounds(const Collider& c) override;
+    float HingeAngle(const HingeJoint& j) const override;
+
+    // Contact world.
+    Body* BodyOf(const Collider& c) const override;
+    Vec3 VelocityBeforeStep(const Collider& c) const override;
+
     btDiscreteDynamicsWorld* dynamics() { return dyn_.get(); }
 
     // Body helpers (Bullet frames).
@@ -156,10 +196,6 @@ public:
     // World listener.
     void OnLayerChanged(SceneObject* o) override;
     void OnObjectFreed(SceneObject* o) override;
-
-    // Contact world.
-    Body* BodyOf(const Collider& c) const override;
-    Vec3 VelocityBeforeStep(const Collider& c) const override;
 
     static detail::ColliderState* Resolve(const detail::ObjectRec* rec, int index);
 
