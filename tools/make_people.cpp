@@ -866,6 +866,7 @@ void Races() {
   <RectTransform anchorMin="0 0" anchorMax="1 1" sizeDelta="0 0"/>
   <Canvas overrideSorting="true" sortingOrder="20"/>
   <Animator controller="RaceStart" cullingMode="AlwaysAnimate"/>
+  <RQ_RaceAnim/>
   <object name="Banner">
     <RectTransform anchorMin="0 0.5" anchorMax="1 0.5" sizeDelta="0 180"/>
     <Image color="0 0 0 0.55"/>
@@ -884,6 +885,7 @@ void Races() {
   <RectTransform anchorMin="0 0" anchorMax="1 1" sizeDelta="0 0"/>
   <Canvas overrideSorting="true" sortingOrder="20"/>
   <Animator controller="RaceFinish" cullingMode="AlwaysAnimate"/>
+  <RQ_RaceAnim/>
   <object name="Panel">
     <RectTransform anchorMin="0.5 0.5" anchorMax="0.5 0.5" sizeDelta="560 200" anchoredPosition="0 -420"/>
     <Image color="0 0 0 0"/>

@@ -186,6 +186,17 @@ std::vector<SceneObject*> Content::LoadSceneText(World& w, std::string_view xml,
         Log::Error(std::string(label) + ": cannot read the scene: " + err);
         return {};
     }
+    // A scene that plays in another one ("with") loads that one first, into the same scene id.
+    if (const std::string with = doc.Root().Attr("with"); !with.empty()) {
+        static int depth = 0;
+        if (depth >= 8) {
+            Log::Error(std::string(label) + ": scenes name each other in \"with\"; " + with + " is not loaded again");
+        } else {
+            ++depth;
+            LoadScene(w, with, sceneId);
+            --depth;
+        }
+    }
     Loader l(w, std::string(label));
     for (XmlNode n : doc.Root().Children()) {
         if (n.Name() != "object") {

@@ -20,7 +20,9 @@ public:
     // The deepest nesting of objects (and of groups in text tables) that content may use.
     static constexpr int kMaxDepth = 100;
 
-    // Loads a scene's top-level objects into the world (callbacks run before this returns).
+    // Loads a scene's top-level objects into the world (callbacks run before this returns). A scene
+    // whose root names another scene in "with" (<scene with="City">) plays in that one: it loads
+    // first, into the same scene id.
     static std::vector<SceneObject*> LoadScene(World& w, std::string_view name, int sceneId = 0);
     static std::vector<SceneObject*> LoadSceneText(World& w, std::string_view xml, std::string_view label,
                                                    int sceneId = 0);
