@@ -199,8 +199,8 @@ void World::SetHierarchyActive(SceneObject* o, bool parentActive) {
 
 // ---- clone ------------------------------------------------------------------------------------
 SceneObject* World::CloneTree(const SceneObject* src, Transform* parent, RefRemap& map,
-                              std::vector<std::pair<Component*, const Component*>>& comps) {
-    SceneObject* o = NewObject(src->name, parent, false);
+                              std::vector<std::pair<Component*, const Component*>>& comps, bool isTemplate) {
+    SceneObject* o = NewObject(src->name, parent, isTemplate);
     o->tag = src->tag;
     o->layer_ = src->layer_;
     o->activeSelf_ = src->activeSelf_;
@@ -225,42 +225,36 @@ SceneObject* World::CloneTree(const SceneObject* src, Transform* parent, RefRema
     return o;
 }
 
-SceneObject* World::Clone(const SceneObject* original, Transform* parent) {
+SceneObject* World::CloneForBuild(const SceneObject* original, Transform* parent, bool isTemplate) {
     if (!original) {
         Log::Error("Clone of a null object");
         return nullptr;
     }
     RefRemap map;
     std::vector<std::pair<Component*, const Component*>> comps;
-    SceneObject* root = CloneTree(original, parent, map, comps);
-    root->name = original->name + "(Clone)";
-    for (auto& [dst, src] : comps) {
-        for (const FieldDesc& f : dst->type_->GetFields().List()) {
-            f.copy(dst, src);
-            if (f.remap) f.remap(dst, map);
-        }
-    }
-    root->transform_->MarkDirty();
-    FinishBuild(root);
-    ActivateTree(root);
-    return root;
-}
-
-SceneObject* World::Clone(const SceneObject* original, const Vec3& pos, const Quat& rot, Transform* parent) {
-    if (!original) {
-        Log::Error("Clone of a null object");
-        return nullptr;
-    }
-    RefRemap map;
-    std::vector<std::pair<Component*, const Component*>> comps;
-    SceneObject* root = CloneTree(original, parent, map, comps);
-    root->name = original->name + "(Clone)";
+    SceneObject* root = CloneTree(original, parent, map, comps, isTemplate);
     for (auto& [dst, src] : comps)
         for (const FieldDesc& f : dst->type_->GetFields().List()) {
             f.copy(dst, src);
             if (f.remap) f.remap(dst, map);
         }
     root->transform_->MarkDirty();
+    return root;
+}
+
+SceneObject* World::Clone(const SceneObject* original, Transform* parent) {
+    SceneObject* root = CloneForBuild(original, parent);
+    if (!root) return nullptr;
+    root->name = original->name + "(Clone)";
+    FinishBuild(root);
+    ActivateTree(root);
+    return root;
+}
+
+SceneObject* World::Clone(const SceneObject* original, const Vec3& pos, const Quat& rot, Transform* parent) {
+    SceneObject* root = CloneForBuild(original, parent);
+    if (!root) return nullptr;
+    root->name = original->name + "(Clone)";
     root->transform_->SetPositionAndRotation(pos, rot);
     FinishBuild(root);
     ActivateTree(root);

@@ -38,6 +38,9 @@ public:
     // A new object outside the world, never ticked: the root of a template built in code.
     SceneObject* CreateTemplate(std::string_view name);
 
+    // The same deep copy, still being built (no callbacks yet, the original's name kept): content
+    // loading instances templates with it and finishes the tree with the rest of the scene.
+    SceneObject* CloneForBuild(const SceneObject* original, Transform* parent, bool isTemplate = false);
     // Deep copy with every component's fields; references inside the tree point into the copy.
     // The copy is named original + "(Clone)" before any callback runs. Without a parent it goes
     // to the top level; its local pose is the original's.
@@ -134,7 +137,7 @@ private:
     void CompactLists();
     void FreeObject(SceneObject* o);
     SceneObject* CloneTree(const SceneObject* src, Transform* parent, RefRemap& map,
-                           std::vector<std::pair<Component*, const Component*>>& comps);
+                           std::vector<std::pair<Component*, const Component*>>& comps, bool isTemplate = false);
     void ResumeRoutine(RoutineState& r);
 
     static inline World* current_ = nullptr;
