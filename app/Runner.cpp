@@ -206,7 +206,12 @@ RunSummary Run(const Options& options) {
                 dt = float(std::chrono::duration<double>(now - last).count());
                 last = now;
             }
-            engine.Frame(dt);
+            try {
+                engine.Frame(dt);
+            } catch (...) {
+                // A frame that fails is logged; the run goes on with the next one.
+                eng::Log::Error("Frame " + std::to_string(f) + " failed: " + eng::Log::CurrentExceptionText());
+            }
             ++sum.frames;
             if (f == 0) ApplyPlayerCount(options);
         }

@@ -2,11 +2,31 @@
 
 #include "frame/RQ_Drovanmere_Localize.h"
 #include "frame/RQ_SettingsValues.h"
+#include "platform/core/Content.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 
 using eng::XmlNode;
 
-void RQ_Drovanmere_LocalizationManager::Lang::Group::Read(const XmlNode& el, const std::string& lang) {
+namespace {
+// True when some element lies more than the content nesting limit below the root (walked
+// without recursion).
+bool TooDeep(const XmlNode& root) {
+    std::vector<std::pair<XmlNode, int>> stack{{root, 1}};
+    while (!stack.empty()) {
+        auto [n, depth] = stack.back();
+        stack.pop_back();
+        for (XmlNode c = n.FirstChild(); c; c = c.Next()) {
+            if (c.Name() == "k") continue;
+            if (depth >= eng::Content::kMaxDepth) return true;
+            stack.push_back({c, depth + 1});
+        }
+    }
+    return false;
+}
+}  // namespace
+
+void RQ_Drovanmere_LocalizationManager::Lang::Group::Read(const XmlNode& el, const std::string& lang, int depth) {
     name = el.Name();
     for (XmlNode c = el.FirstChild(); c; c = c.Next()) {
         if (c.Name() == "k") {
@@ -15,9 +35,9 @@ void RQ_Drovanmere_LocalizationManager::Lang::Group::Read(const XmlNode& el, con
             if (text == ".") text = key;
             KeyValue[key] = text;
             KeyValArr.push_back({key, text});
-        } else {
+        } else if (depth < eng::Content::kMaxDepth) {
             childs.emplace_back();
-            childs.back().Read(c, lang);
+            childs.back().Read(c, lang, depth + 1);
         }
     }
 }
@@ -30,13 +50,15 @@ const std::string* RQ_Drovanmere_LocalizationManager::Lang::Group::Find(std::str
     return nullptr;
 }
 
-RQ_Drovanmere_LocalizationManager* RQ_Drovanmere_LocalizationManager::Create(std::string xmlText) {
-    auto m = std::make_unique<RQ_Drovanmere_LocalizationManager>(std::move(xmlText));
+RQ_Drovanmere_LocalizationManager* RQ_Drovanmere_LocalizationManager::Create(std::string xmlText,
+                                                                            std::string label) {
+    auto m = std::make_unique<RQ_Drovanmere_LocalizationManager>(std::move(xmlText), std::move(label));
     owned_ = std::move(m);  // the old table (if any) goes; me already points at the new one
     return me;
 }
 
-RQ_Drovanmere_LocalizationManager::RQ_Drovanmere_LocalizationManager(std::string xmlText) : xml_(std::move(xmlText)) {
+RQ_Drovanmere_LocalizationManager::RQ_Drovanmere_LocalizationManager(std::string xmlText, std::string label)
+    : xml_(std::move(xmlText)), label_(std::move(label)) {
     me = this;
     Load();
     UpCurrent();
@@ -49,9 +71,17 @@ RQ_Drovanmere_LocalizationManager::~RQ_Drovanmere_LocalizationManager() {
 void RQ_Drovanmere_LocalizationManager::Load() {
     langArr.clear();
     curLang = nullptr;
-    eng::XmlDoc doc = eng::XmlDoc::Parse(xml_);
+    std::string err;
+    eng::XmlDoc doc = eng::XmlDoc::Parse(xml_, &err);
     XmlNode root = doc.Root();
-    if (!root) return;
+    if (!root) {
+        // A table read from a resource that does not parse is reported; the game runs on keys.
+        if (!label_.empty()) eng::Log::Error("Localization " + label_ + ": cannot read the text table: " + err);
+        return;
+    }
+    if (!label_.empty() && TooDeep(root))
+        eng::Log::Error("Localization " + label_ + ": groups nest deeper than " +
+                        std::to_string(eng::Content::kMaxDepth) + " levels; the deeper ones are left out");
     for (const auto& [attr, value] : root.Attrs()) {
         if (value != "lang") continue;
         Lang l;
@@ -59,6 +89,8 @@ void RQ_Drovanmere_LocalizationManager::Load() {
         l.root.Read(root, attr);
         langArr.push_back(std::move(l));
     }
+    if (!label_.empty() && langArr.empty())
+        eng::Log::Error("Localization " + label_ + ": the table declares no language (no root attribute \"lang\")");
 }
 
 std::vector<std::string> RQ_Drovanmere_LocalizationManager::GetLanguages() const {

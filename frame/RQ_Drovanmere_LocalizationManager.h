@@ -24,8 +24,10 @@ public:
             std::vector<Group> childs;
             std::vector<KeyVal> KeyValArr;
 
-            // Reads an element's entries and nested groups for one language.
-            void Read(const eng::XmlNode& el, const std::string& lang);
+            // Reads an element's entries and nested groups for one language; groups deeper
+            // than the content nesting limit (eng::Content::kMaxDepth, the root at depth 1)
+            // are left out.
+            void Read(const eng::XmlNode& el, const std::string& lang, int depth = 1);
             // This group's own map first, then the nested groups depth-first.
             const std::string* Find(std::string_view key) const;
         };
@@ -35,10 +37,11 @@ public:
 
     // The table of the run (set when a manager is constructed).
     static inline RQ_Drovanmere_LocalizationManager* me = nullptr;
-    // Builds the run's table from the resource text and makes it me (the previous one goes).
-    static RQ_Drovanmere_LocalizationManager* Create(std::string xmlText);
+    // Builds the run's table from the resource text and makes it me (the previous one goes). With
+    // a label (the resource's name) a text that does not read as a table is reported, once.
+    static RQ_Drovanmere_LocalizationManager* Create(std::string xmlText, std::string label = "");
 
-    explicit RQ_Drovanmere_LocalizationManager(std::string xmlText);
+    explicit RQ_Drovanmere_LocalizationManager(std::string xmlText, std::string label = "");
     ~RQ_Drovanmere_LocalizationManager();
     RQ_Drovanmere_LocalizationManager(const RQ_Drovanmere_LocalizationManager&) = delete;
     RQ_Drovanmere_LocalizationManager& operator=(const RQ_Drovanmere_LocalizationManager&) = delete;
@@ -57,5 +60,6 @@ public:
 
 private:
     std::string xml_;
+    std::string label_;
     static inline std::unique_ptr<RQ_Drovanmere_LocalizationManager> owned_;
 };

@@ -42,9 +42,10 @@ void RQ_Settings::OnCreate() {
     }
     me = this;
     std::string table;
-    if (!LocalizationXml.empty() && !eng::Content::Text(LocalizationXml, table))
-        eng::Log::Error("Cant find localization text " + LocalizationXml);
-    RQ_Drovanmere_LocalizationManager::Create(table);
+    const bool found = !LocalizationXml.empty() && eng::Content::Text(LocalizationXml, table);
+    if (!LocalizationXml.empty() && !found) eng::Log::Error("Cant find localization text " + LocalizationXml);
+    // A table that was found but does not read is reported by the manager (a missing one was just).
+    RQ_Drovanmere_LocalizationManager::Create(table, found ? LocalizationXml : std::string());
     RQ_SettingsValues* s = RQ_SettingsValues::Create();
     s->ToDef(false);
     s->Load();

@@ -174,9 +174,11 @@ void RQ_SettingsValues::Render::ActiveDisplay::Init(RQ_MenuButton* widget) {
 }
 
 int RQ_SettingsValues::Render::ActiveDisplay::DisplayIndex() const {
-    int n = int(eng::Screen::displays().size());
-    int i = RQ_Zelqa_Help::ToIntFafe(strValue) - 1;
-    return std::max(0, std::min(i, n - 1));
+    // The stored number counts displays from 1; anything below (the smallest int included)
+    // means the first display, anything beyond the last one the last.
+    const int n = int(eng::Screen::displays().size());
+    const int v = RQ_Zelqa_Help::ToIntFafe(strValue);
+    return std::clamp(v, 1, std::max(n, 1)) - 1;
 }
 
 RQ_SettingsValues::Render::Resolution::Resolution() : Value("Resolution") {
@@ -522,8 +524,9 @@ RQ_SettingsValues::JoyStickS::But::But(RQ_InputControl::But a) : Value(eng::Enum
 }
 
 void RQ_SettingsValues::JoyStickS::But::SetValue(const std::string& text) {
+    // "Count" ends the name table; it names no button.
     RQ_JoyStick::But b = RQ_Game_Enum::ToEnum(text, RQ_JoyStick::But::Unknown);
-    if (b == RQ_JoyStick::But::Unknown || text == strValue) return;
+    if (b == RQ_JoyStick::But::Unknown || b == RQ_JoyStick::But::Count || text == strValue) return;
     strValue = text;
     for (const auto& pad : RQ_JoyStick::instances)
         if (pad) pad->MapButton(int(action), b);
@@ -548,7 +551,10 @@ void RQ_SettingsValues::JoyStickS::Load(const eng::XmlNode& el) {
 
 RQ_JoyStick::But RQ_SettingsValues::JoyStickS::GetJoyBut(RQ_InputControl::But action) const {
     for (const auto& b : buttons)
-        if (b->action == action) return RQ_Game_Enum::ToEnum(b->strValue, RQ_JoyStick::But::Unknown);
+        if (b->action == action) {
+            const RQ_JoyStick::But j = RQ_Game_Enum::ToEnum(b->strValue, RQ_JoyStick::But::Unknown);
+            return j == RQ_JoyStick::But::Count ? RQ_JoyStick::But::Unknown : j;
+        }
     return RQ_JoyStick::But::Unknown;
 }
 
@@ -610,14 +616,14 @@ void RQ_SettingsValues::Load() {
     eng::XmlDoc doc = eng::XmlDoc::Parse(text, &parseError);
     if (!doc.IsValid()) {
         // A save that does not read is reported, never silently dropped; the defaults stay.
-        eng::Log::Error(std::string("Fail to Load xml ") + parseError);
+        eng::Log::Error(std::string("Fail to Load xml ") + parseError + " (key \"" + kPrefKey + "\")");
         return;
     }
     try {
         RQ_Zelqa_Help::NowSave(doc, false);
         Load(doc.Root());
     } catch (const std::exception& e) {
-        eng::Log::Error(std::string("Fail to Load xml ") + e.what());
+        eng::Log::Error(std::string("Fail to Load xml ") + e.what() + " (key \"" + kPrefKey + "\")");
     }
 }
 

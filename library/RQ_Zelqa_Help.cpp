@@ -249,7 +249,7 @@ void RQ_Zelqa_Help::String(const eng::XmlNode& el, std::string_view key, std::st
 }
 
 void RQ_Zelqa_Help::Float(const eng::XmlNode& el, std::string_view key, float& value, float def) {
-    if (isSave) SetFloat(el, key, value);
+    if (isSave) Mut(el).SetAttr(key, eng::FormatFloat(value, def));
     else value = GetFloat(el, key, def);
 }
 

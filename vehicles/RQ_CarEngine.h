@@ -20,7 +20,8 @@ public:
     eng::AnimationCurve volumeCurve;  // by rpm / 9000
     eng::AnimationCurve pitchCurve;   // by rpm / 9000
     eng::Ref<eng::AudioSource> source;
-    std::vector<float> gears{0, 4.2f, 3.1f, 2.2f, 1.6f, 1};  // index 0: neutral
+    static inline const std::vector<float> kDefaultGears{0, 4.2f, 3.1f, 2.2f, 1.6f, 1};
+    std::vector<float> gears = kDefaultGears;  // index 0: neutral
     float gear_back = 4;
     float top_gear = 3.5f;
     float rpm = 0;
@@ -42,10 +43,11 @@ public:
         f.Add("volumeCurve", &RQ_CarEngine::volumeCurve);
         f.Add("pitchCurve", &RQ_CarEngine::pitchCurve);
         f.Add("source", &RQ_CarEngine::source);
-        f.Add("gears", &RQ_CarEngine::gears);
-        f.Add("gear_back", &RQ_CarEngine::gear_back);
-        f.Add("top_gear", &RQ_CarEngine::top_gear);
-        f.Add("max_rmp", &RQ_CarEngine::max_rmp);
+        using R = eng::FloatRange;
+        f.Add("gears", &RQ_CarEngine::gears).Range(R::AtLeast(0), kDefaultGears);
+        f.Add("gear_back", &RQ_CarEngine::gear_back).Range(R::Above(0), 4);
+        f.Add("top_gear", &RQ_CarEngine::top_gear).Range(R::Above(0), 3.5f);
+        f.Add("max_rmp", &RQ_CarEngine::max_rmp).Range(R::Above(0), 9000);
     }
 
     // Binds the engine to the body and starts the sound.

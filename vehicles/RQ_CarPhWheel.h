@@ -59,8 +59,8 @@ public:
         f.Add("wheelParams", &RQ_CarPhWheel::wheelParams);
         f.Add("is_leading", &RQ_CarPhWheel::is_leading);
         f.Add("is_steering", &RQ_CarPhWheel::is_steering);
-        f.Add("Radius_cm", &RQ_CarPhWheel::Radius_cm);
-        f.Add("Width_cm", &RQ_CarPhWheel::Width_cm);
+        f.Add("Radius_cm", &RQ_CarPhWheel::Radius_cm).Range(eng::FloatRange::Above(0), 32);
+        f.Add("Width_cm", &RQ_CarPhWheel::Width_cm).Range(eng::FloatRange::AtLeast(0), 29);
         f.Add("is_enable", &RQ_CarPhWheel::is_enable);
         f.Add("is_yaw_show", &RQ_CarPhWheel::is_yaw_show);
     }

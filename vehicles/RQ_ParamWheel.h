@@ -13,10 +13,11 @@ public:
 
     static void Describe(eng::Fields& f) {
         Component::Describe(f);
-        f.Add("susp_cm", &RQ_ParamWheel::susp_cm);
-        f.Add("stiffness", &RQ_ParamWheel::stiffness);
-        f.Add("damper", &RQ_ParamWheel::damper);
+        using R = eng::FloatRange;
+        f.Add("susp_cm", &RQ_ParamWheel::susp_cm).Range(R::Above(0), 14);
+        f.Add("stiffness", &RQ_ParamWheel::stiffness).Range(R::AtLeast(0), 0.115f);
+        f.Add("damper", &RQ_ParamWheel::damper).Range(R::AtLeast(0), 0.13f);
         f.Add("stabilizer", &RQ_ParamWheel::stabilizer);
-        f.Add("friction", &RQ_ParamWheel::friction);
+        f.Add("friction", &RQ_ParamWheel::friction).Range(R::AtLeast(0), 1.8f);
     }
 };

@@ -616,9 +616,9 @@ void Animator::Evaluate(float dt) {
                 if (cb.kind == 0) cb.behaviour->OnStateEnter(*this, cb.info, cb.layer);
                 else if (cb.kind == 1) cb.behaviour->OnStateUpdate(*this, cb.info, cb.layer);
                 else cb.behaviour->OnStateExit(*this, cb.info, cb.layer);
-            } catch (const std::exception& e) {
+            } catch (...) {
                 Log::Error(cb.behaviour->TypeName() + " on state \"" + std::string(cb.info.name) + "\" of " +
-                           PathOf(object()) + ": " + e.what());
+                           PathOf(object()) + ": " + Log::CurrentExceptionText());
             }
             if (!self.get() || !rt_ || rt_->version != version) return;  // the state machine was replaced
         }
@@ -780,8 +780,8 @@ void Animator::Evaluate(float dt) {
         bool heard = false;
         try {
             heard = object()->SendCall(ev.event->function, ev.event->arg);
-        } catch (const std::exception& e) {
-            Log::Error("Animation event \"" + ev.event->function + "\" on " + PathOf(object()) + ": " + e.what());
+        } catch (...) {
+            Log::Error("Animation event \"" + ev.event->function + "\" on " + PathOf(object()) + ": " + Log::CurrentExceptionText());
             heard = true;
         }
         if (!heard && ev.clip->FirstReport("event:" + ev.event->function))

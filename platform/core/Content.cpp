@@ -41,7 +41,9 @@ public:
         return nullptr;
     }
 
-    SceneObject* Build(const XmlNode& n, Transform* parent, bool isTemplate, std::string_view defaultName) {
+    // depth counts from 1 for a top-level object (or a template's root).
+    SceneObject* Build(const XmlNode& n, Transform* parent, bool isTemplate, std::string_view defaultName,
+                       int depth = 1) {
         const bool instance = n.HasAttr("template");
         const std::string tname = n.Attr("template");
         std::string name = n.Attr("name", instance ? std::string_view(tname) : defaultName);
@@ -108,7 +110,14 @@ public:
             }
             ParseRecord(t->GetFields(), comp, c, *this, kind, true);
         }
-        for (XmlNode c : n.Children("object")) Build(c, o->transform(), isTemplate, "Object");
+        for (XmlNode c : n.Children("object")) {
+            if (depth >= Content::kMaxDepth) {
+                Error("objects nest deeper than " + std::to_string(Content::kMaxDepth) +
+                      " levels; the deeper ones are left out");
+                break;
+            }
+            Build(c, o->transform(), isTemplate, "Object", depth + 1);
+        }
         path_ = savedPath;
         return o;
     }
@@ -139,10 +148,15 @@ std::string Dir(const char* sub) { return App::ContentDir() + "/" + sub; }
 }  // namespace
 
 bool Content::ReadFile(const std::string& path, std::string& out) {
+    // A folder opens like a file on Linux and reads as empty: only regular files (or what a link
+    // points at) are read.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::ifstream f(path, std::ios::binary);
     if (!f) return false;
     std::ostringstream ss;
     ss << f.rdbuf();
+    if (f.bad()) return false;
     out = ss.str();
     return true;
 }

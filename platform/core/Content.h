@@ -6,8 +6,9 @@
 // ("Car/Wheels/FL" from a top-level object of a scene; "Wheels/FL" below a template's root, "."
 // for the root itself) or template names. An <object> with a "template" attribute starts as a
 // copy of that template (its name unless one is given); its own attributes, components and child
-// objects then apply on top. Errors name the file, the object path and the field;
-// loading goes on with defaults.
+// objects then apply on top. Errors name the file, the object path and the field; loading goes
+// on with defaults. Objects nest at most kMaxDepth levels deep: a deeper object is reported and
+// left out with everything below it.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ namespace eng {
 
 class Content {
 public:
+    // The deepest nesting of objects (and of groups in text tables) that content may use.
+    static constexpr int kMaxDepth = 100;
+
     // Loads a scene's top-level objects into the world (callbacks run before this returns).
     static std::vector<SceneObject*> LoadScene(World& w, std::string_view name, int sceneId = 0);
     static std::vector<SceneObject*> LoadSceneText(World& w, std::string_view xml, std::string_view label,

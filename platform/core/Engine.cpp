@@ -2,8 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+
+#include "platform/core/Log.h"
 
 namespace eng {
+
+namespace {
+// A facility that fails in one phase is logged; the frame goes on with the rest.
+template <class F>
+void RunPhase(const std::vector<EngineModule*>& modules, const char* phase, F&& fn) {
+    for (size_t i = 0; i < modules.size(); ++i) {
+        EngineModule* m = modules[i];
+        try {
+            fn(m);
+        } catch (...) {
+            Log::Error(std::string(phase) + " of " + DemangledName(typeid(*m)) + " failed: " + Log::CurrentExceptionText());
+        }
+    }
+}
+}  // namespace
 
 Engine::Engine(const EngineConfig& config) : config_(config) {
     if (config_.manualClock) manual_ = std::make_unique<ManualClock>();
@@ -64,7 +82,7 @@ void Engine::Frame(float realDt) {
     Time::unscaledDelta_ = realDt;
     World& w = *world_;
 
-    for (EngineModule* m : modules_) m->PollInput();
+    RunPhase(modules_, "PollInput", [](EngineModule* m) { m->PollInput(); });
     w.RunStarts();
 
     // Fixed steps: at most maxStepsPerFrame; time beyond that is dropped, and the game clock
@@ -85,7 +103,7 @@ void Engine::Frame(float realDt) {
         Time::inFixedStep_ = true;
         w.RunStarts();
         w.RunFixedStep();
-        for (EngineModule* m : modules_) m->FixedStep(float(fs));
+        RunPhase(modules_, "FixedStep", [&](EngineModule* m) { m->FixedStep(float(fs)); });
         Time::inFixedStep_ = false;
         ++totalSteps_;
     }
@@ -97,12 +115,12 @@ void Engine::Frame(float realDt) {
     w.RunUpdate();
     w.RunDelayedCalls();
     w.RunRoutines(false);
-    for (EngineModule* m : modules_) m->Animate(Time::delta_);
+    RunPhase(modules_, "Animate", [](EngineModule* m) { m->Animate(Time::delta_); });
     w.RunLateUpdate();
-    for (EngineModule* m : modules_) m->Render();
+    RunPhase(modules_, "Render", [](EngineModule* m) { m->Render(); });
     w.RunRoutines(true);
     w.RunDestroys();
-    for (EngineModule* m : modules_) m->EndFrame();
+    RunPhase(modules_, "EndFrame", [](EngineModule* m) { m->EndFrame(); });
 }
 
 void Engine::SetAppPaused(bool paused) { world_->SendAppPause(paused); }

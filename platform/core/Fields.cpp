@@ -1,6 +1,8 @@
 #include "platform/core/Fields.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "platform/core/Object.h"
 #include "platform/xml/Xml.h"
@@ -11,6 +13,17 @@ const FieldDesc* Fields::Find(std::string_view name) const {
     for (const FieldDesc& d : list_)
         if (d.name == name) return &d;
     return nullptr;
+}
+
+bool FloatRange::Holds(float v) const {
+    if (!std::isfinite(v) || v > hi) return false;
+    return loOpen ? v > lo : v >= lo;
+}
+
+std::string FloatRange::Text() const {
+    if (hi >= 3.4e38f) return (loOpen ? "above " : "at least ") + FormatFloat(lo);
+    return (loOpen ? "above " + FormatFloat(lo) + " and at most " : "from " + FormatFloat(lo) + " to ") +
+           FormatFloat(hi);
 }
 
 bool ParseFloatList(std::string_view t, float* out, int n) {
@@ -111,8 +124,24 @@ bool ParseRecord(const Fields& fields, void* owner, const XmlNode& node, LoadCon
                  bool skipEnabled) {
     bool ok = true;
     std::string prefix = ownerName.empty() ? node.Name() : std::string(ownerName);
-    for (auto& [name, value] : node.Attrs()) {
+    // A field given twice is reported and its first value kept: parsing it again would refill a
+    // list whose items already have reference fills waiting on their addresses.
+    std::vector<std::string_view> seen;
+    auto repeated = [&](const std::string& name) {
+        if (std::find(seen.begin(), seen.end(), name) == seen.end()) {
+            seen.push_back(name);
+            return false;
+        }
+        ctx.Error("field \"" + name + "\": given more than once in " + prefix + "; the first is kept");
+        return true;
+    };
+    const auto attrs = node.Attrs();
+    for (auto& [name, value] : attrs) {
         if (skipEnabled && name == "enabled") continue;
+        if (repeated(name)) {
+            ok = false;
+            continue;
+        }
         const FieldDesc* d = fields.Find(name);
         if (!d || d->fromNode) {
             ctx.Error("field \"" + name + "\": unknown field of " + prefix);
@@ -122,11 +151,24 @@ bool ParseRecord(const Fields& fields, void* owner, const XmlNode& node, LoadCon
         if (!d->parseText(owner, value, ctx)) {
             ctx.Error("field \"" + name + "\": bad value \"" + value + "\"");
             ok = false;
+        } else if (d->check) {
+            std::string why = d->check(owner);
+            if (!why.empty()) {
+                ctx.Error("field \"" + name + "\" of " + prefix + ": " + why);
+                ok = false;
+            }
         }
     }
-    for (XmlNode child : node.Children()) {
-        std::string name = child.Name();
+    const auto children = node.Children();
+    std::vector<std::string> childNames;
+    childNames.reserve(children.size());
+    for (XmlNode child : children) {
+        std::string& name = childNames.emplace_back(child.Name());
         if (name == "object") continue;  // child objects are the loader's business
+        if (repeated(name)) {
+            ok = false;
+            continue;
+        }
         const FieldDesc* d = fields.Find(name);
         if (!d || !d->fromNode) {
             ctx.Error("field \"" + name + "\": unknown field of " + prefix);

@@ -6,6 +6,8 @@
 // That one table serves content loading, cloning (copy plus reference remapping) and component
 // copies. Scalars come from attributes; records and lists of records from child elements named
 // after the field.
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -54,12 +56,42 @@ struct FieldDesc {
     std::function<void(void* dst, const void* src)> copy;
     std::function<void(void* owner, const RefRemap&)> remap;
     std::function<std::string(const void* owner)> format;
+    // Set by a range rule: checks the value just loaded, replaces a bad one by the field's default
+    // and says why (empty when the value was good).
+    std::function<std::string(void* owner)> check;
+};
+
+// The range a float content value must lie in; values outside it (and values that are not finite)
+// are reported and replaced by the field's default.
+struct FloatRange {
+    float lo = -3.4e38f, hi = 3.4e38f;
+    bool loOpen = false;  // lo itself is outside
+    static FloatRange Above(float lo, float hi = 3.4e38f) { return {lo, hi, true}; }
+    static FloatRange AtLeast(float lo, float hi = 3.4e38f) { return {lo, hi, false}; }
+    bool Holds(float v) const;
+    std::string Text() const;  // "above 0", "from 0 to 1"
+};
+
+// The rule of one field, added after it: f.Add("mass", &Body::mass_).Range(FloatRange::Above(0), 1).
+template <class C, class M>
+class FieldRule {
+public:
+    FieldRule(FieldDesc& d, M C::*member) : d_(d), member_(member) {}
+    void Range(FloatRange r, float def)
+        requires std::is_same_v<M, float>;
+    // Each item in range; a bad item takes the default of its index (the last default beyond).
+    void Range(FloatRange r, std::vector<float> defs)
+        requires std::is_same_v<M, std::vector<float>>;
+
+private:
+    FieldDesc& d_;
+    M C::*member_;
 };
 
 class Fields {
 public:
     template <class C, class M>
-    void Add(const char* name, M C::*member) {
+    FieldRule<C, M> Add(const char* name, M C::*member) {
         using Tr = FieldTraits<M>;
         FieldDesc d;
         d.name = name;
@@ -80,6 +112,7 @@ public:
         if constexpr (Tr::kHasRefs)
             d.remap = [member](void* o, const RefRemap& m) { Tr::Remap(Get<C>(o)->*member, m); };
         list_.push_back(std::move(d));
+        return FieldRule<C, M>(list_.back(), member);
     }
 
     const std::vector<FieldDesc>& List() const { return list_; }
@@ -337,6 +370,40 @@ struct FieldTraits<std::vector<X>> {
             for (auto& x : v) Item::Remap(x, m);
     }
 };
+
+template <class C, class M>
+void FieldRule<C, M>::Range(FloatRange r, float def)
+    requires std::is_same_v<M, float>
+{
+    M C::*member = member_;
+    d_.check = [member, r, def](void* o) -> std::string {
+        float& v = Fields::Get<C>(o)->*member;
+        if (r.Holds(v)) return {};
+        std::string why = FormatFloat(v) + " is not " + r.Text() + "; using " + FormatFloat(def);
+        v = def;
+        return why;
+    };
+}
+
+template <class C, class M>
+void FieldRule<C, M>::Range(FloatRange r, std::vector<float> defs)
+    requires std::is_same_v<M, std::vector<float>>
+{
+    M C::*member = member_;
+    d_.check = [member, r, defs](void* o) -> std::string {
+        std::vector<float>& v = Fields::Get<C>(o)->*member;
+        std::string why;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (r.Holds(v[i])) continue;
+            const float def = defs.empty() ? 0.0f : defs[std::min(i, defs.size() - 1)];
+            if (!why.empty()) why += ", ";
+            why += "item " + std::to_string(i) + " (" + FormatFloat(v[i]) + ") is not " + r.Text() + "; using " +
+                   FormatFloat(def);
+            v[i] = def;
+        }
+        return why;
+    };
+}
 
 template <class C>
 C* Fields::Get(void* o) {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/core/Log.h"
+
 namespace eng {
 namespace {
 
@@ -40,7 +42,13 @@ bool ForEachToken(std::string_view s, F&& f) {
 
 }  // namespace
 
-std::string FormatFloat(float v) {
+std::string FormatFloat(float v) { return FormatFloat(v, 0.0f); }
+
+std::string FormatFloat(float v, float fallback) {
+    if (!std::isfinite(v)) {
+        Log::WarningOnce("Float text: a value that is not a finite number was written as its default");
+        v = std::isfinite(fallback) ? fallback : 0.0f;
+    }
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     if (ec != std::errc()) return std::string();  // cannot happen with 64 chars

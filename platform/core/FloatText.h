@@ -10,9 +10,11 @@
 namespace eng {
 
 // Shortest text that reads back to the same float. Huge and tiny values use an exponent
-// ("1e+20"); negative zero is written "-0" (it reads back as negative zero). Infinities and NaN
-// are written "inf", "-inf" and "nan", which ParseFloat does not accept.
+// ("1e+20"); negative zero is written "-0" (it reads back as negative zero). ParseFloat reads
+// every text written here: an infinity or NaN is never written, the fallback is (0 when the
+// fallback is not finite either), and a warning says so once per run.
 std::string FormatFloat(float v);
+std::string FormatFloat(float v, float fallback);
 
 // Parses a whole text as a float: spaces around it, an optional sign, an exponent and one
 // decimal comma in place of the point are accepted. Empty text, anything left over, "inf",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <set>
 
 namespace eng {
@@ -26,15 +27,34 @@ void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-void Log::WarningOnce(std::string_view text) {
+namespace {
+std::set<std::string, std::less<>>& SeenOnce() {
     static std::set<std::string, std::less<>> seen;
+    return seen;
+}
+}  // namespace
+
+void Log::WarningOnce(std::string_view text) {
+    auto& seen = SeenOnce();
     if (seen.find(text) != seen.end()) return;
     seen.emplace(text);
     Warning(text);
 }
 
+void Log::ResetOnce() { SeenOnce().clear(); }
+
 void Log::SetPrintLevel(LogLevel level) { g_printLevel = level; }
 int Log::ErrorCount() { return g_errors; }
+
+std::string Log::CurrentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
 
 LogCapture::LogCapture() { Captures().push_back(this); }
 LogCapture::~LogCapture() {

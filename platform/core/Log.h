@@ -21,9 +21,14 @@ struct Log {
     static void Write(LogLevel level, std::string_view text);
     // Logs once per run for a given key (the text itself when key is empty).
     static void WarningOnce(std::string_view text);
+    // Forgets which once-per-run lines were written (a test that starts a run of its own).
+    static void ResetOnce();
     // Lines below this level are not printed to stderr (captures still see them).
     static void SetPrintLevel(LogLevel level);
     static int ErrorCount();
+    // Inside a catch block: the message of the exception being handled ("unknown exception" when
+    // it is not a std::exception).
+    static std::string CurrentExceptionText();
 };
 
 // Collects every log line written while it lives (nested captures all see the lines).

@@ -119,9 +119,16 @@ void Component::SetEnabled(bool on) {
         if (w) w->UpdateLive(this);
         return;
     }
-    if (on) OnEnable();
-    else OnDisable();
-    if (w) w->UpdateLive(this);
+    Ref<Component> self = this;
+    if (on) GuardedCall(this, "OnEnable", [this] { OnEnable(); });
+    else GuardedCall(this, "OnDisable", [this] { OnDisable(); });
+    if (w && self) w->UpdateLive(this);
+}
+
+void LogCallbackFailure(const Component* c, std::string_view what) {
+    std::string text = std::string(what) + " of " + c->Type().name + " on " +
+                       (c->object() ? c->object()->name : std::string("?")) + " failed: " + Log::CurrentExceptionText();
+    Log::Error(text);
 }
 
 void Component::Invoke(std::string_view name, float delayMs) {
@@ -249,8 +256,13 @@ bool Transform::IsChildOf(const Transform* p) const {
 
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
     if (p == parent_) return;
+    SceneObject* o = object();
     if (p && p->IsChildOf(this)) {
-        Log::Error("Cannot parent " + object()->name + " under its own child " + p->object()->name);
+        Log::Error("Cannot parent " + o->name + " under its own child " + p->object()->name);
+        return;
+    }
+    if (p && p->object()->IsTemplate() != o->IsTemplate()) {
+        Log::Error("Cannot move " + o->name + " between a template and the world");
         return;
     }
     Vec3 wp;
@@ -279,14 +291,12 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         dirty_ = false;
         MarkDirty();
     }
-    SceneObject* o = object();
     if (o->world() && !o->building_) {
         bool parentActive = p ? p->object()->activeInHierarchy() : !o->IsTemplate();
-        if (p && p->object()->IsTemplate() != o->IsTemplate()) {
-            Log::Error("Cannot move " + o->name + " between a template and the world");
-        }
         o->world()->SetHierarchyActive(o, parentActive);
     }
+    // Taken out of a tree that is going: it is still going, on its own.
+    if (o->IsDestroyed() && o->world()) o->world()->destroyQueue_.push_back(o);
 }
 
 Transform* Transform::Find(std::string_view path) const {

@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects, components and transforms.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,6 +23,7 @@ class Component;
 class SceneObject;
 class Transform;
 class World;
+struct RoutineState;
 
 // Callbacks a component type may override. Only types that override one are called for it.
 enum CallbackBit : uint32_t {
@@ -144,7 +147,25 @@ private:
     bool startQueued_ = false;
     bool live_ = false;                 // active and enabled as far as the tick lists go
     bool inList_[kListCount] = {};
+    bool hasDelayedCalls_ = false;      // has ever asked for a delayed call
+    size_t slot_ = SIZE_MAX;            // place in the world's component list
+    std::vector<RoutineState*> routines_;  // its routines (the world owns them)
 };
+
+// Logs the exception being handled as a failure of c's callback `what`, naming the callback, the
+// component's type, its object and the message. Call it only inside a catch block.
+void LogCallbackFailure(const Component* c, std::string_view what);
+
+// Runs one engine callback of c. Whatever it throws is logged and the caller goes on with the rest
+// of the lifecycle.
+template <class F>
+void GuardedCall(const Component* c, const char* what, F&& fn) {
+    try {
+        std::forward<F>(fn)();
+    } catch (...) {
+        LogCallbackFailure(c, what);
+    }
+}
 
 template <class T>
 constexpr uint32_t CallbackMaskOf() {
@@ -349,6 +370,8 @@ private:
     bool activeInHierarchy_ = false;
     bool isTemplate_ = false;
     bool building_ = false;  // being built by a load or clone: callbacks wait
+    bool freeing_ = false;   // its disable and destroy callbacks have run: it is being freed
+    size_t slot_ = 0;        // place in the world's object list
 };
 
 template <class T>

@@ -8,12 +8,30 @@
 
 namespace eng {
 
-struct World::RoutineState {
+struct RoutineState {
     uint64_t id;
     Ref<Component> owner;
     Routine::Handle handle;
     bool finished = false;
+    bool running = false;  // inside its resume: its frame must stay until the resume returns
 };
+
+namespace {
+constexpr size_t kNoSlot = SIZE_MAX;
+
+// The tree under root, each object before its children and in child order.
+void CollectTree(SceneObject* root, std::vector<SceneObject*>& out, std::vector<SceneObject*>& stack) {
+    out.clear();
+    stack.assign(1, root);
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        out.push_back(o);
+        const auto& kids = o->transform()->children();
+        for (size_t k = kids.size(); k-- > 0;) stack.push_back(kids[k]->object());
+    }
+}
+}  // namespace
 
 World::World() {
     if (!current_) current_ = this;
@@ -27,21 +45,30 @@ World::~World() {
 void World::Clear() {
     // Tear down without callbacks into a half-gone world.
     for (auto& r : routines_)
-        if (r->handle) r->handle.destroy();
+        if (r->handle) {
+            Routine::Handle h = r->handle;
+            r->handle = {};
+            h.destroy();
+        }
     routines_.clear();
     delayed_.clear();
     for (auto& o : objects_)
-        for (WorldListener* l : std::vector<WorldListener*>(listeners_)) l->OnObjectFreed(o.get());
-    for (auto& o : objects_) {
-        o->componentPtrs_.clear();
-        o->components_.clear();
-    }
+        if (o)
+            for (WorldListener* l : std::vector<WorldListener*>(listeners_)) l->OnObjectFreed(o.get());
+    for (auto& o : objects_)
+        if (o) {
+            for (Component* c : o->componentPtrs_) c->routines_.clear();
+            o->componentPtrs_.clear();
+            o->components_.clear();
+        }
     objects_.clear();
     templates_.clear();
     allComponents_.clear();
+    deadObjects_ = deadComponents_ = 0;
     for (int l = 0; l < kListCount; ++l) {
         lists_[l].clear();
         pendingList_[l].clear();
+        staleTicks_[l] = 0;
     }
     startQueue_.clear();
     destroyQueue_.clear();
@@ -62,13 +89,18 @@ SceneObject* World::NewObject(std::string_view name, Transform* parent, bool isT
     t->type_ = &TypeOf<Transform>();
     t->seq_ = nextSeq_++;
     o->transform_ = t.get();
+    o->components_.reserve(4);
+    o->componentPtrs_.reserve(4);
     o->componentPtrs_.push_back(t.get());
     o->components_.push_back(std::move(t));
     if (parent) {
         o->transform_->parent_ = parent;
         parent->children_.push_back(o->transform_);
         if (!o->isTemplate_) o->sceneId_ = parent->object()->sceneId_;
+        // Made under an object that is going: it goes with it, never active.
+        if (parent->object()->IsDestroyed()) o->destroyed_ = o->transform_->destroyed_ = true;
     }
+    o->slot_ = objects_.size();
     objects_.push_back(std::move(obj));
     return o;
 }
@@ -80,12 +112,20 @@ Component* World::NewComponent(SceneObject* obj, const TypeInfo& type) {
     c->seq_ = nextSeq_++;
     obj->components_.emplace_back(c);
     obj->componentPtrs_.push_back(c);
+    c->slot_ = allComponents_.size();
     allComponents_.push_back(c);
+    if (obj->IsDestroyed()) {
+        // Added to an object that is going: it goes with it, without callbacks.
+        c->destroyed_ = true;
+        return c;
+    }
     if (!obj->building_ && obj->activeInHierarchy_) {
+        Ref<Component> self = c;
         c->created_ = true;
-        c->OnCreate();
-        if (c->enabled_ && !c->IsDestroyed() && obj->activeInHierarchy_) c->OnEnable();
-        UpdateLive(c);
+        GuardedCall(c, "OnCreate", [c] { c->OnCreate(); });
+        if (self && c->enabled_ && !c->IsDestroyed() && obj->activeInHierarchy_)
+            GuardedCall(c, "OnEnable", [c] { c->OnEnable(); });
+        if (self) UpdateLive(c);
     }
     return c;
 }
@@ -95,14 +135,14 @@ void World::FinishBuild(SceneObject* root) {
     for (Transform* c : root->transform_->children_) FinishBuild(c->object());
 }
 
-void World::ActivateTree(SceneObject* root) { ActivateTrees({root}); }
+void World::ActivateTree(SceneObject* r) {
+    if (r->IsDestroyed() || r->isTemplate_) return;
+    Transform* p = r->transform_->parent_;
+    SetHierarchyActive(r, p ? p->object()->activeInHierarchy_ : true);
+}
 
 void World::ActivateTrees(const std::vector<SceneObject*>& roots) {
-    for (SceneObject* r : roots) {
-        if (r->IsDestroyed() || r->isTemplate_) continue;
-        Transform* p = r->transform_->parent_;
-        SetHierarchyActive(r, p ? p->object()->activeInHierarchy_ : true);
-    }
+    for (SceneObject* r : roots) ActivateTree(r);
 }
 
 SceneObject* World::CreateObject(std::string_view name, Transform* parent) {
@@ -130,26 +170,52 @@ SceneObject* World::FindTemplate(std::string_view name) const {
 }
 
 // ---- activation -------------------------------------------------------------------------------
+void World::InsertTick(int l, Component* c) {
+    auto& v = lists_[l];
+    TickEntry e{c, c->type_->tickOrder, c->seq_};
+    auto it = std::upper_bound(v.begin(), v.end(), e, [](const TickEntry& a, const TickEntry& b) {
+        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+    });
+    v.insert(it, e);
+}
+
+void World::RemoveTicks(Component* c) {
+    for (int l = 0; l < kListCount; ++l) {
+        if (!c->inList_[l]) continue;
+        c->inList_[l] = false;
+        auto& v = lists_[l];
+        const int order = c->type_->tickOrder;
+        auto it = std::lower_bound(v.begin(), v.end(), c, [order](const TickEntry& a, const Component* x) {
+            return a.order != order ? a.order < order : a.seq < x->seq_;
+        });
+        if (it != v.end() && it->c == c) {
+            it->c = nullptr;
+            ++staleTicks_[l];
+        } else {
+            auto& p = pendingList_[l];
+            p.erase(std::remove(p.begin(), p.end(), c), p.end());
+        }
+    }
+}
+
 void World::UpdateLive(Component* c) {
     SceneObject* o = c->object_;
     bool live = c->created_ && c->enabled_ && !c->IsDestroyed() && o->activeInHierarchy_ && !o->isTemplate_;
     if (live == c->live_) return;
     c->live_ = live;
-    if (!live) return;
+    if (!live) {
+        // Its entries stay (skipped) until the list is compacted.
+        for (int l = 0; l < kListCount; ++l)
+            if (c->inList_[l]) ++staleTicks_[l];
+        return;
+    }
     uint32_t mask = c->type_->callbacks;
     static constexpr uint32_t bits[kListCount] = {kCbFixedStep, kCbUpdate, kCbLateUpdate};
     for (int l = 0; l < kListCount; ++l) {
         if (!(mask & bits[l]) || c->inList_[l]) continue;
         c->inList_[l] = true;
-        if (iterating_[l]) {
-            pendingList_[l].push_back(c);
-        } else {
-            auto& v = lists_[l];
-            auto key = [](const Component* x) { return std::make_pair(x->type_->tickOrder, x->seq_); };
-            v.insert(std::upper_bound(v.begin(), v.end(), c,
-                                      [&](const Component* a, const Component* b) { return key(a) < key(b); }),
-                     c);
-        }
+        if (iterating_[l]) pendingList_[l].push_back(c);
+        else InsertTick(l, c);
     }
     if (!c->started_ && !c->startQueued_) {
         c->startQueued_ = true;
@@ -163,12 +229,14 @@ void World::CreateAndEnable(SceneObject* o) {
     for (size_t i = 0; i < n && i < o->componentPtrs_.size(); ++i) {
         Component* c = o->componentPtrs_[i];
         if (c->IsDestroyed() || !o->activeInHierarchy_) continue;
+        Ref<Component> self = c;
         if (!c->created_) {
             c->created_ = true;
-            c->OnCreate();
+            GuardedCall(c, "OnCreate", [c] { c->OnCreate(); });
         }
-        if (c->enabled_ && !c->IsDestroyed() && o->activeInHierarchy_) c->OnEnable();
-        UpdateLive(c);
+        if (self && c->enabled_ && !c->IsDestroyed() && o->activeInHierarchy_)
+            GuardedCall(c, "OnEnable", [c] { c->OnEnable(); });
+        if (self) UpdateLive(c);
     }
 }
 
@@ -186,8 +254,11 @@ void World::SetHierarchyActive(SceneObject* o, bool parentActive) {
     if (active) {
         CreateAndEnable(o);
     } else {
-        for (Component* c : std::vector<Component*>(o->componentPtrs_)) {
-            if (c->created_ && c->enabled_ && c->live_) c->OnDisable();
+        for (Ref<Component> r : std::vector<Ref<Component>>(o->componentPtrs_.begin(), o->componentPtrs_.end())) {
+            Component* c = r.get();
+            if (!c) continue;
+            if (c->created_ && c->enabled_ && c->live_) GuardedCall(c, "OnDisable", [c] { c->OnDisable(); });
+            if (!(c = r.get())) continue;
             UpdateLive(c);
             StopRoutines(c);
         }
@@ -198,41 +269,62 @@ void World::SetHierarchyActive(SceneObject* o, bool parentActive) {
 }
 
 // ---- clone ------------------------------------------------------------------------------------
-SceneObject* World::CloneTree(const SceneObject* src, Transform* parent, RefRemap& map,
-                              std::vector<std::pair<Component*, const Component*>>& comps, bool isTemplate) {
-    SceneObject* o = NewObject(src->name, parent, isTemplate);
-    o->tag = src->tag;
-    o->layer_ = src->layer_;
-    o->activeSelf_ = src->activeSelf_;
-    o->transform_->localPos_ = src->transform_->localPos_;
-    o->transform_->localRot_ = src->transform_->localRot_;
-    o->transform_->localScale_ = src->transform_->localScale_;
-    map[src] = o;
-    map[src->transform_] = o->transform_;
-    for (Component* sc : src->componentPtrs_) {
-        if (sc == src->transform_ || sc->IsDestroyed()) continue;
-        if (!sc->type_->create) {
-            Log::Error("Cannot clone component " + sc->type_->name + " of " + src->name);
-            continue;
-        }
-        Component* c = NewComponent(o, *sc->type_);
-        c->enabled_ = sc->enabled_;
-        map[sc] = c;
-        comps.emplace_back(c, sc);
-    }
-    for (Transform* ct : src->transform_->children_)
-        if (!ct->object()->IsDestroyed()) CloneTree(ct->object(), o->transform_, map, comps);
-    return o;
-}
-
-SceneObject* World::CloneForBuild(const SceneObject* original, Transform* parent, bool isTemplate) {
+SceneObject* World::CopyTree(const SceneObject* original, Transform* parent, bool isTemplate) {
     if (!original) {
         Log::Error("Clone of a null object");
         return nullptr;
     }
+    if (parent && parent->IsChildOf(original->transform_)) {
+        Log::Error("Cannot clone " + original->name + " into its own subtree (under " + PathOf(parent->object()) + ")");
+        return nullptr;
+    }
+    // The source tree as it stands before the copy is added anywhere, each object before its
+    // children, with the index of its parent in the list.
+    struct Node {
+        const SceneObject* src;
+        int parent;
+    };
+    std::vector<Node> nodes;
+    std::vector<Node> stack{{original, -1}};
+    while (!stack.empty()) {
+        Node n = stack.back();
+        stack.pop_back();
+        const int index = int(nodes.size());
+        nodes.push_back(n);
+        const auto& kids = n.src->transform_->children_;
+        for (size_t k = kids.size(); k-- > 0;)
+            if (!kids[k]->object()->IsDestroyed()) stack.push_back({kids[k]->object(), index});
+    }
     RefRemap map;
     std::vector<std::pair<Component*, const Component*>> comps;
-    SceneObject* root = CloneTree(original, parent, map, comps, isTemplate);
+    std::vector<SceneObject*> made(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const SceneObject* src = nodes[i].src;
+        SceneObject* o = NewObject(src->name, nodes[i].parent < 0 ? parent : made[size_t(nodes[i].parent)]->transform_,
+                                   nodes[i].parent < 0 && isTemplate);
+        made[i] = o;
+        o->tag = src->tag;
+        o->layer_ = src->layer_;
+        o->activeSelf_ = src->activeSelf_;
+        o->transform_->localPos_ = src->transform_->localPos_;
+        o->transform_->localRot_ = src->transform_->localRot_;
+        o->transform_->localScale_ = src->transform_->localScale_;
+        map[src] = o;
+        map[src->transform_] = o->transform_;
+        for (Component* sc : std::vector<Component*>(src->componentPtrs_)) {
+            if (sc == src->transform_ || sc->IsDestroyed()) continue;
+            if (!sc->type_->create) {
+                Log::Error("Cannot clone component " + sc->type_->name + " of " + src->name);
+                continue;
+            }
+            Component* c = NewComponent(o, *sc->type_);
+            c->enabled_ = sc->enabled_;
+            map[sc] = c;
+            comps.emplace_back(c, sc);
+        }
+    }
+    SceneObject* root = made.front();
+    root->name = original->name + "(Clone)";
     for (auto& [dst, src] : comps)
         for (const FieldDesc& f : dst->type_->GetFields().List()) {
             f.copy(dst, src);
@@ -242,19 +334,23 @@ SceneObject* World::CloneForBuild(const SceneObject* original, Transform* parent
     return root;
 }
 
+SceneObject* World::CloneForBuild(const SceneObject* original, Transform* parent, bool isTemplate) {
+    SceneObject* root = CopyTree(original, parent, isTemplate);
+    if (root) root->name = original->name;
+    return root;
+}
+
 SceneObject* World::Clone(const SceneObject* original, Transform* parent) {
-    SceneObject* root = CloneForBuild(original, parent);
+    SceneObject* root = CopyTree(original, parent);
     if (!root) return nullptr;
-    root->name = original->name + "(Clone)";
     FinishBuild(root);
     ActivateTree(root);
     return root;
 }
 
 SceneObject* World::Clone(const SceneObject* original, const Vec3& pos, const Quat& rot, Transform* parent) {
-    SceneObject* root = CloneForBuild(original, parent);
+    SceneObject* root = CopyTree(original, parent);
     if (!root) return nullptr;
-    root->name = original->name + "(Clone)";
     root->transform_->SetPositionAndRotation(pos, rot);
     FinishBuild(root);
     ActivateTree(root);
@@ -285,56 +381,121 @@ void World::Destroy(Component* c) {
     destroyComponents_.push_back(c);
 }
 
-void World::FreeObject(SceneObject* root) {
-    std::vector<SceneObject*> tree;
-    std::function<void(SceneObject*)> collect = [&](SceneObject* o) {
-        tree.push_back(o);
-        for (Transform* c : o->transform_->children_) collect(c->object());
-    };
-    collect(root);
-    for (SceneObject* o : tree) {
-        bool wasActive = o->activeInHierarchy_;
-        o->activeInHierarchy_ = false;
-        for (Component* c : o->componentPtrs_) {
-            if (wasActive && c->created_ && c->enabled_ && c->live_) c->OnDisable();
-            c->live_ = false;
+void World::KillRoutines(Component* c) {
+    std::vector<RoutineState*> rs;
+    rs.swap(c->routines_);
+    for (RoutineState* r : rs) {
+        r->finished = true;
+        // The frame and its locals go now, while the owner is still there.
+        if (r->handle && !r->running) {
+            Routine::Handle h = r->handle;
+            r->handle = {};
+            h.destroy();
         }
     }
-    for (SceneObject* o : tree)
-        for (Component* c : o->componentPtrs_) {
-            if (c->created_) c->OnDestroy();
-            StopRoutines(c);
-            CancelDelayedCalls(c, {});
+}
+
+void World::ForgetComponent(Component* c) {
+    if (!c->routines_.empty()) KillRoutines(c);
+    if (c->hasDelayedCalls_) CancelDelayedCalls(c, {});
+    if (c->slot_ != kNoSlot) {
+        allComponents_[c->slot_] = nullptr;
+        c->slot_ = kNoSlot;
+        ++deadComponents_;
+    }
+    RemoveTicks(c);
+}
+
+void World::FreeComponent(Component* c) {
+    SceneObject* o = c->object_;
+    ForgetComponent(c);
+    o->componentPtrs_.erase(std::remove(o->componentPtrs_.begin(), o->componentPtrs_.end(), c), o->componentPtrs_.end());
+    o->components_.erase(std::remove_if(o->components_.begin(), o->components_.end(), [&](auto& u) { return u.get() == c; }),
+                         o->components_.end());
+}
+
+// Lists FreeObject reuses from one destroy to the next (one set per nesting level: a callback may
+// free another tree while one is being freed).
+struct World::FreeScratch {
+    std::vector<SceneObject*> tree, stack;
+    std::vector<Ref<SceneObject>> fresh;
+    std::vector<Ref<Component>> comps;
+};
+
+void World::FreeObject(SceneObject* rootObject) {
+    if (freeScratch_.size() <= size_t(freeDepth_)) freeScratch_.push_back(std::make_unique<FreeScratch>());
+    FreeScratch& s = *freeScratch_[size_t(freeDepth_)];
+    struct Depth {
+        int& d;
+        explicit Depth(int& x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } depth(freeDepth_);
+    Ref<SceneObject> root = rootObject;
+    // Disable, then destroy, every component of the tree. What those callbacks hang under the
+    // tree or add to it goes with it: go round until a round finds nothing new.
+    for (int round = 0; round < 64 && root; ++round) {
+        CollectTree(root.get(), s.tree, s.stack);
+        s.fresh.clear();
+        for (SceneObject* o : s.tree)
+            if (!o->freeing_) {
+                o->freeing_ = true;
+                o->destroyed_ = true;
+                for (Component* c : o->componentPtrs_) c->destroyed_ = true;
+                s.fresh.push_back(o);
+            }
+        if (s.fresh.empty()) break;
+        for (auto& ro : s.fresh) {
+            SceneObject* o = ro.get();
+            if (!o) continue;
+            bool wasActive = o->activeInHierarchy_;
+            o->activeInHierarchy_ = false;
+            s.comps.assign(o->componentPtrs_.begin(), o->componentPtrs_.end());
+            for (const Ref<Component>& r : s.comps) {
+                Component* c = r.get();
+                if (!c) continue;
+                if (wasActive && c->created_ && c->enabled_ && c->live_) GuardedCall(c, "OnDisable", [c] { c->OnDisable(); });
+                if ((c = r.get())) c->live_ = false;
+            }
         }
-    for (SceneObject* o : tree)
+        for (auto& ro : s.fresh) {
+            SceneObject* o = ro.get();
+            if (!o) continue;
+            s.comps.assign(o->componentPtrs_.begin(), o->componentPtrs_.end());
+            for (const Ref<Component>& r : s.comps) {
+                Component* c = r.get();
+                if (!c) continue;
+                if (c->created_) GuardedCall(c, "OnDestroy", [c] { c->OnDestroy(); });
+                if ((c = r.get()) && !c->routines_.empty()) KillRoutines(c);
+            }
+        }
+    }
+    s.comps.clear();
+    s.fresh.clear();
+    if (!root) return;
+    CollectTree(root.get(), s.tree, s.stack);
+    for (SceneObject* o : s.tree)
         for (WorldListener* l : listeners_) l->OnObjectFreed(o);
     if (Transform* p = root->transform_->parent_) {
         auto& v = p->children_;
         v.erase(std::remove(v.begin(), v.end(), root->transform_), v.end());
         root->transform_->parent_ = nullptr;
     }
-    for (SceneObject* o : tree) {
-        for (Component* c : o->componentPtrs_) {
-            auto it = std::find(allComponents_.begin(), allComponents_.end(), c);
-            if (it != allComponents_.end()) *it = nullptr;
-        }
-        templates_.erase(std::remove(templates_.begin(), templates_.end(), o), templates_.end());
+    for (SceneObject* o : s.tree) {
+        for (Component* c : o->componentPtrs_) ForgetComponent(c);
+        if (o->isTemplate_) templates_.erase(std::remove(templates_.begin(), templates_.end(), o), templates_.end());
     }
-    std::vector<const SceneObject*> dead(tree.begin(), tree.end());
-    std::sort(dead.begin(), dead.end());
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [&](const std::unique_ptr<SceneObject>& o) {
-                                      return std::binary_search(dead.begin(), dead.end(), o.get());
-                                  }),
-                   objects_.end());
-    listsDirty_ = true;
+    for (SceneObject* o : s.tree) {
+        objects_[o->slot_].reset();
+        ++deadObjects_;
+    }
+    s.tree.clear();
 }
 
 void World::DestroyImmediate(SceneObject* obj) {
     if (!obj) return;
     MarkDestroyed(obj);
     FreeObject(obj);
-    CompactLists();
+    Compact();
 }
 
 void World::RunDestroys() {
@@ -344,51 +505,55 @@ void World::RunDestroys() {
         for (auto& r : comps) {
             Component* c = r.get();
             if (!c) continue;
-            SceneObject* o = c->object_;
-            if (c->created_ && c->enabled_ && c->live_) c->OnDisable();
+            if (c->created_ && c->enabled_ && c->live_) GuardedCall(c, "OnDisable", [c] { c->OnDisable(); });
+            if (!(c = r.get())) continue;
             c->live_ = false;
-            if (c->created_) c->OnDestroy();
-            StopRoutines(c);
-            CancelDelayedCalls(c, {});
-            auto it = std::find(allComponents_.begin(), allComponents_.end(), c);
-            if (it != allComponents_.end()) *it = nullptr;
-            o->componentPtrs_.erase(std::remove(o->componentPtrs_.begin(), o->componentPtrs_.end(), c),
-                                    o->componentPtrs_.end());
-            o->components_.erase(std::remove_if(o->components_.begin(), o->components_.end(),
-                                                [&](auto& u) { return u.get() == c; }),
-                                 o->components_.end());
-            listsDirty_ = true;
+            if (c->created_) GuardedCall(c, "OnDestroy", [c] { c->OnDestroy(); });
+            if ((c = r.get())) FreeComponent(c);
         }
         std::vector<Ref<SceneObject>> objs(destroyQueue_.begin(), destroyQueue_.end());
         destroyQueue_.clear();
         for (auto& r : objs)
             if (SceneObject* o = r.get()) FreeObject(o);
     }
-    if (listsDirty_) CompactLists();
+    Compact();
 }
 
-void World::CompactLists() {
-    listsDirty_ = false;
-    allComponents_.erase(std::remove(allComponents_.begin(), allComponents_.end(), nullptr), allComponents_.end());
-    // Entries of freed components go; so do entries of components no longer live.
-    std::vector<const Component*> alive(allComponents_.begin(), allComponents_.end());
-    std::sort(alive.begin(), alive.end());
-    auto isAlive = [&](const Component* c) { return std::binary_search(alive.begin(), alive.end(), c); };
+void World::Compact() {
+    // Each list is rebuilt once at least half of it is dead, so a free costs a constant on average.
+    if (deadComponents_ * 2 > allComponents_.size()) {
+        size_t j = 0;
+        for (Component* c : allComponents_)
+            if (c) {
+                c->slot_ = j;
+                allComponents_[j++] = c;
+            }
+        allComponents_.resize(j);
+        deadComponents_ = 0;
+    }
     for (int l = 0; l < kListCount; ++l) {
         auto& v = lists_[l];
+        if (iterating_[l] || staleTicks_[l] * 2 <= v.size()) continue;
         v.erase(std::remove_if(v.begin(), v.end(),
-                               [&](Component* c) {
-                                   if (!isAlive(c)) return true;
-                                   if (!c->live_) {
-                                       c->inList_[l] = false;
-                                       return true;
-                                   }
-                                   return false;
+                               [l](TickEntry& e) {
+                                   if (!e.c) return true;
+                                   if (e.c->live_) return false;
+                                   e.c->inList_[l] = false;
+                                   return true;
                                }),
                 v.end());
+        staleTicks_[l] = 0;
     }
-    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), [&](Component* c) { return !isAlive(c); }),
-                      startQueue_.end());
+    if (deadObjects_ * 2 > objects_.size()) {
+        size_t j = 0;
+        for (auto& o : objects_)
+            if (o) {
+                o->slot_ = j;
+                objects_[j++] = std::move(o);
+            }
+        objects_.resize(j);
+        deadObjects_ = 0;
+    }
 }
 
 // ---- finds ------------------------------------------------------------------------------------
@@ -397,93 +562,81 @@ SceneObject* World::Find(std::string_view nameOrPath) const {
     if (slash != std::string_view::npos) {
         std::string_view first = nameOrPath.substr(0, slash);
         for (auto& o : objects_)
-            if (!o->IsDestroyed() && !o->isTemplate_ && !o->transform_->parent_ && o->name == first && o->activeInHierarchy_)
+            if (o && !o->IsDestroyed() && !o->isTemplate_ && !o->transform_->parent_ && o->name == first && o->activeInHierarchy_)
                 if (Transform* t = o->transform_->Find(nameOrPath.substr(slash + 1)))
                     if (t->object()->activeInHierarchy_) return t->object();
         return nullptr;
     }
     for (auto& o : objects_)
-        if (!o->IsDestroyed() && !o->isTemplate_ && o->activeInHierarchy_ && o->name == nameOrPath) return o.get();
+        if (o && !o->IsDestroyed() && !o->isTemplate_ && o->activeInHierarchy_ && o->name == nameOrPath) return o.get();
     return nullptr;
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
     for (auto& o : objects_)
-        if (!o->IsDestroyed() && !o->isTemplate_ && o->activeInHierarchy_ && o->tag == tag) return o.get();
+        if (o && !o->IsDestroyed() && !o->isTemplate_ && o->activeInHierarchy_ && o->tag == tag) return o.get();
     return nullptr;
 }
 
 std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> v;
     for (auto& o : objects_)
-        if (!o->IsDestroyed() && !o->isTemplate_ && o->activeInHierarchy_ && o->tag == tag) v.push_back(o.get());
+        if (o && !o->IsDestroyed() && !o->isTemplate_ && o->activeInHierarchy_ && o->tag == tag) v.push_back(o.get());
     return v;
 }
 
 std::vector<SceneObject*> World::RootObjects() const {
     std::vector<SceneObject*> v;
     for (auto& o : objects_)
-        if (!o->IsDestroyed() && !o->isTemplate_ && !o->transform_->parent_) v.push_back(o.get());
+        if (o && !o->IsDestroyed() && !o->isTemplate_ && !o->transform_->parent_) v.push_back(o.get());
     return v;
 }
 
 size_t World::ObjectCount() const {
     size_t n = 0;
     for (auto& o : objects_)
-        if (!o->IsDestroyed() && !o->isTemplate_) ++n;
+        if (o && !o->IsDestroyed() && !o->isTemplate_) ++n;
     return n;
 }
 
 // ---- ticks ------------------------------------------------------------------------------------
-namespace {
-void Guarded(Component* c, const char* what, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Error(std::string(what) + " of " + c->Type().name + " on " + c->name() + " failed: " + e.what());
-    }
-}
-}  // namespace
-
 void World::RunStarts() {
-    std::vector<Component*> q;
+    std::vector<Ref<Component>> q;
     q.swap(startQueue_);
-    for (Component* c : q) {
+    for (auto& r : q) {
+        Component* c = r.get();
+        if (!c) continue;
         c->startQueued_ = false;
         if (c->IsDestroyed() || !c->live_ || c->started_) continue;
         c->started_ = true;
-        Guarded(c, "OnStart", [c] { c->OnStart(); });
+        GuardedCall(c, "OnStart", [c] { c->OnStart(); });
     }
 }
 
-void World::RunList(CallbackList list, void (Component::*fn)()) {
+void World::RunList(CallbackList list, void (Component::*fn)(), const char* what) {
     auto& v = lists_[list];
     iterating_[list] = true;
     size_t n = v.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = v[i];
-        if (!c->live_ || c->destroyed_ || !c->started_) continue;
+        Component* c = v[i].c;
+        if (!c || !c->live_ || c->destroyed_ || !c->started_) continue;
         try {
             (c->*fn)();
-        } catch (const std::exception& e) {
-            Log::Error(c->Type().name + " on " + c->name() + " failed: " + e.what());
+        } catch (...) {
+            LogCallbackFailure(c, what);
         }
     }
     iterating_[list] = false;
     if (!pendingList_[list].empty()) {
         auto pend = std::move(pendingList_[list]);
         pendingList_[list].clear();
-        auto key = [](const Component* x) { return std::make_pair(x->type_->tickOrder, x->seq_); };
-        for (Component* c : pend)
-            v.insert(std::upper_bound(v.begin(), v.end(), c,
-                                      [&](const Component* a, const Component* b) { return key(a) < key(b); }),
-                     c);
+        for (Component* c : pend) InsertTick(list, c);
     }
 }
 
-void World::RunFixedStep() { RunList(kListFixedStep, &Component::OnFixedStep); }
-void World::RunUpdate() { RunList(kListUpdate, &Component::OnUpdate); }
-void World::RunLateUpdate() { RunList(kListLateUpdate, &Component::OnLateUpdate); }
+void World::RunFixedStep() { RunList(kListFixedStep, &Component::OnFixedStep, "OnFixedStep"); }
+void World::RunUpdate() { RunList(kListUpdate, &Component::OnUpdate, "OnUpdate"); }
+void World::RunLateUpdate() { RunList(kListLateUpdate, &Component::OnLateUpdate, "OnLateUpdate"); }
 
 void World::ForEachLive(uint32_t bit, const std::function<void(Component*)>& fn) const {
     std::vector<Component*> v;
@@ -494,10 +647,10 @@ void World::ForEachLive(uint32_t bit, const std::function<void(Component*)>& fn)
 }
 
 void World::SendAppPause(bool paused) {
-    ForEachLive(kCbAppPause, [&](Component* c) { Guarded(c, "OnAppPause", [&] { c->OnAppPause(paused); }); });
+    ForEachLive(kCbAppPause, [&](Component* c) { GuardedCall(c, "OnAppPause", [&] { c->OnAppPause(paused); }); });
 }
 void World::SendAppFocus(bool focused) {
-    ForEachLive(kCbAppFocus, [&](Component* c) { Guarded(c, "OnAppFocus", [&] { c->OnAppFocus(focused); }); });
+    ForEachLive(kCbAppFocus, [&](Component* c) { GuardedCall(c, "OnAppFocus", [&] { c->OnAppFocus(focused); }); });
 }
 
 void World::RemoveListener(WorldListener* l) {
@@ -506,6 +659,7 @@ void World::RemoveListener(WorldListener* l) {
 
 // ---- delayed calls ----------------------------------------------------------------------------
 void World::AddDelayedCall(Component* owner, std::string_view name, double due) {
+    owner->hasDelayedCalls_ = true;
     delayed_.push_back({owner, std::string(name), due, nextSeq_++});
 }
 
@@ -542,7 +696,7 @@ void World::RunDelayedCalls() {
     for (auto& d : due) {
         Component* c = d.owner.get();
         if (!c || c->IsDestroyed()) continue;
-        Guarded(c, d.name.c_str(), [&] {
+        GuardedCall(c, d.name.c_str(), [&] {
             if (!c->Calls().Call(d.name)) Log::Warning("No call named " + d.name + " on " + c->name());
         });
     }
@@ -561,25 +715,27 @@ uint64_t World::StartRoutine(Component* owner, Routine r) {
     if (!st->handle) return 0;
     RoutineState* raw = st.get();
     routines_.push_back(std::move(st));
+    owner->routines_.push_back(raw);
     ResumeRoutine(*raw);
     return raw->id;
 }
 
 void World::ResumeRoutine(RoutineState& r) {
     r.handle.promise().wait = {};
+    r.running = true;
     r.handle.resume();
-    if (r.handle.done()) {
-        if (auto e = r.handle.promise().error) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const std::exception& ex) {
-                Component* c = r.owner.get();
-                Log::Error("Routine of " + (c ? c->Type().name + " on " + c->name() : std::string("?")) +
-                           " failed: " + ex.what());
-            }
+    r.running = false;
+    if (!r.handle.done()) return;
+    if (auto e = r.handle.promise().error) {
+        r.handle.promise().error = nullptr;
+        try {
+            std::rethrow_exception(e);
+        } catch (...) {
+            if (Component* c = r.owner.get()) LogCallbackFailure(c, "Routine");
+            else Log::Error("A routine failed: " + Log::CurrentExceptionText());
         }
-        r.finished = true;
     }
+    r.finished = true;
 }
 
 void World::StopRoutine(uint64_t id) {
@@ -588,8 +744,7 @@ void World::StopRoutine(uint64_t id) {
 }
 
 void World::StopRoutines(const Component* owner) {
-    for (auto& r : routines_)
-        if (r->owner.get() == owner) r->finished = true;
+    for (RoutineState* r : owner->routines_) r->finished = true;
 }
 
 void World::RunRoutines(bool endOfFrame) {
@@ -621,12 +776,21 @@ void World::RunRoutines(bool endOfFrame) {
         }
         if (ready) ResumeRoutine(r);
     }
-    // Finished routines go (their frames are freed here, outside any resume).
-    for (auto& r : routines_)
-        if (r->finished && r->handle) {
-            r->handle.destroy();
-            r->handle = {};
+    // Finished routines go (their frames are freed here, outside any resume; a frame's locals may
+    // start new routines as they go).
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineState* r = routines_[i].get();
+        if (!r->finished) continue;
+        if (Component* c = r->owner.get()) {
+            auto& v = c->routines_;
+            v.erase(std::remove(v.begin(), v.end(), r), v.end());
         }
+        if (r->handle) {
+            Routine::Handle h = r->handle;
+            r->handle = {};
+            h.destroy();
+        }
+    }
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->finished; }),
                     routines_.end());
 }

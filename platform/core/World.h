@@ -38,14 +38,14 @@ public:
     // A new object outside the world, never ticked: the root of a template built in code.
     SceneObject* CreateTemplate(std::string_view name);
 
-    // The same deep copy, still being built (no callbacks yet, the original's name kept): content
-    // loading instances templates with it and finishes the tree with the rest of the scene.
-    SceneObject* CloneForBuild(const SceneObject* original, Transform* parent, bool isTemplate = false);
     // Deep copy with every component's fields; references inside the tree point into the copy.
     // The copy is named original + "(Clone)" before any callback runs. Without a parent it goes
     // to the top level; its local pose is the original's.
     SceneObject* Clone(const SceneObject* original, Transform* parent = nullptr);
     SceneObject* Clone(const SceneObject* original, const Vec3& pos, const Quat& rot, Transform* parent = nullptr);
+    // The same deep copy, still being built (no callbacks yet, the original's name kept): content
+    // loading instances templates with it and finishes the tree with the rest of the scene.
+    SceneObject* CloneForBuild(const SceneObject* original, Transform* parent, bool isTemplate = false);
 
     // Takes effect at the end of the frame.
     void Destroy(SceneObject* obj);
@@ -116,11 +116,17 @@ private:
     friend class Transform;
     friend class Routine;
     friend class Engine;
-    struct RoutineState;
     struct DelayedCall {
         Ref<Component> owner;
         std::string name;
         double due;
+        uint64_t seq;
+    };
+    // A tick list entry keeps its sort key, so a freed component's entry is found by search and
+    // cleared in place; cleared and no longer live entries go when a list is compacted.
+    struct TickEntry {
+        Component* c;
+        int order;
         uint64_t seq;
     };
 
@@ -133,30 +139,38 @@ private:
     void SetHierarchyActive(SceneObject* o, bool parentActive);
     void CreateAndEnable(SceneObject* o);
     void MarkDestroyed(SceneObject* o);
-    void RunList(CallbackList list, void (Component::*fn)());
-    void CompactLists();
+    void RunList(CallbackList list, void (Component::*fn)(), const char* what);
+    void InsertTick(int list, Component* c);
+    void RemoveTicks(Component* c);
+    void Compact();
+    struct FreeScratch;
     void FreeObject(SceneObject* o);
-    SceneObject* CloneTree(const SceneObject* src, Transform* parent, RefRemap& map,
-                           std::vector<std::pair<Component*, const Component*>>& comps, bool isTemplate = false);
+    void FreeComponent(Component* c);
+    void ForgetComponent(Component* c);
+    void KillRoutines(Component* c);
+    SceneObject* CopyTree(const SceneObject* original, Transform* parent, bool isTemplate = false);
     void ResumeRoutine(RoutineState& r);
 
     static inline World* current_ = nullptr;
-    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;  // freed objects leave a null until compacted
     std::vector<SceneObject*> templates_;
-    std::vector<Component*> allComponents_;
-    std::vector<Component*> lists_[kListCount];
+    std::vector<Component*> allComponents_;              // likewise
+    size_t deadObjects_ = 0;
+    size_t deadComponents_ = 0;
+    std::vector<TickEntry> lists_[kListCount];
     std::vector<Component*> pendingList_[kListCount];
+    size_t staleTicks_[kListCount] = {};
     bool iterating_[kListCount] = {};
-    std::vector<Component*> startQueue_;
+    std::vector<Ref<Component>> startQueue_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> destroyComponents_;
     std::vector<std::unique_ptr<RoutineState>> routines_;
+    std::vector<std::unique_ptr<FreeScratch>> freeScratch_;
+    int freeDepth_ = 0;
     std::vector<DelayedCall> delayed_;
     std::vector<WorldListener*> listeners_;
     uint64_t nextSeq_ = 1;
     uint64_t nextRoutine_ = 1;
-    bool listsDirty_ = false;
-    int buildDepth_ = 0;
 };
 
 }  // namespace eng

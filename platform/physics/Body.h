@@ -24,9 +24,10 @@ public:
 
     static void Describe(Fields& f) {
         Component::Describe(f);
-        f.Add("mass", &Body::mass_);
-        f.Add("drag", &Body::drag_);
-        f.Add("angularDrag", &Body::angularDrag_);
+        // Masses beyond a million kilograms overflow the forces the game computes from them.
+        f.Add("mass", &Body::mass_).Range(FloatRange::Above(0, 1e6f), 1);
+        f.Add("drag", &Body::drag_).Range(FloatRange::AtLeast(0), 0);
+        f.Add("angularDrag", &Body::angularDrag_).Range(FloatRange::AtLeast(0), 0.05f);
         f.Add("useGravity", &Body::useGravity_);
         f.Add("isKinematic", &Body::isKinematic_);
         f.Add("neverSleep", &Body::neverSleep_);

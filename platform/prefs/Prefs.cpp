@@ -8,7 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +33,7 @@ struct Store {
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
     bool warnedClosed = false;
+    bool readOnly = false;  // read from a private copy: the real store cannot be written
 };
 
 Store& S() {
@@ -260,14 +263,94 @@ bool LooksLikeStore(const std::string& path, std::string& why) {
         why = "file is not a database";
         return false;
     }
+    // SQLite writes whole pages: a file that is not a whole number of pages was cut short (the
+    // page size is the big-endian 16-bit value at offset 16, 1 meaning 65536).
+    unsigned char size[2] = {};
+    in.read(reinterpret_cast<char*>(size), 2);
+    const uint32_t page = in.gcount() == 2 ? (size[0] << 8 | size[1]) : 0;
+    const uint32_t pageSize = page == 1 ? 65536 : page;
+    const auto length = fs::file_size(path, ec);
+    if (!ec && (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || length % pageSize != 0)) {
+        why = "the file is cut short (" + std::to_string(length) + " bytes, not whole pages)";
+        return false;
+    }
     return true;
 }
 
+bool Denied(const std::string& p, int mode) {
+    if (access(p.c_str(), mode) == 0) return false;
+    return errno == EACCES || errno == EPERM || errno == EROFS;
+}
+
+std::string Folder(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? "." : parent.string();
+}
+
+// Permission problems are not damage: such a store is read when it can be, never moved aside.
+bool CannotRead(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (Exists(path + suffix) && Denied(path + suffix, R_OK)) return true;
+    return false;
+}
+bool CannotWrite(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (Exists(path + suffix) && Denied(path + suffix, W_OK)) return true;
+    return Denied(Folder(path), W_OK | X_OK);
+}
+
+// A byte copy of the store file and its companions in a private folder. SQLite first opens the
+// copy: the real files are touched only once they are known to be a store, so a damaged one is
+// moved aside exactly as it was (opening it would merge its log into it and delete the log).
+struct Snapshot {
+    std::string dir;   // empty when no copy was made
+    std::string file;  // the copied store file
+    ~Snapshot() { Drop(); }
+    void Drop() {
+        if (dir.empty()) return;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        dir.clear();
+    }
+    std::string Release() {
+        std::string d = dir;
+        dir.clear();
+        return d;
+    }
+    bool Take(const std::string& path, std::string& why) {
+        std::error_code ec;
+        fs::path base = fs::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / "quorvane-prefs-check-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            why = "cannot create a folder in " + base.string();
+            return false;
+        }
+        dir = pattern;
+        file = (fs::path(dir) / "prefs.sqlite3").string();
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            if (!Exists(path + suffix)) continue;
+            fs::copy_file(path + suffix, file + suffix, ec);
+            if (ec) {
+                why = "cannot copy " + path + suffix + ": " + ec.message();
+                Drop();
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
 bool IsLockFailure(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
 
-// A write with the store open, or a warning (once until a store opens) without one.
-bool CanWrite() {
+// A write with the store open, or a warning (once until a store opens) without one. A store that
+// is only read reports every write it cannot keep.
+bool CanWrite(std::string_view what) {
     Store& s = S();
+    if (s.db && s.readOnly) {
+        Log::Error("Preferences: cannot " + std::string(what) + ": " + s.path + " cannot be written");
+        return false;
+    }
     if (s.db) return true;
     if (!s.warnedClosed) {
         s.warnedClosed = true;
@@ -312,23 +395,56 @@ bool Prefs::Open(const std::string& path) {
     if (!parent.empty()) fs::create_directories(parent, ec);
 
     const bool existed = Exists(path) || Exists(path + "-wal");
+    if (existed && CannotRead(path)) {
+        Log::Error("Preferences: cannot read " + path + " (permission denied); running on defaults, changes are not "
+                   "saved");
+        return false;
+    }
     OpenFailure fail;
-    if (LooksLikeStore(path, fail.why)) {
-        if (OpenDb(s, path, fail)) return true;
-    } else {
-        fail.code = SQLITE_NOTADB;
-    }
+    bool damaged = !LooksLikeStore(path, fail.why);
+    if (damaged) fail.code = SQLITE_NOTADB;
 
-    if (IsLockFailure(fail.code)) {
-        Log::Error("Preferences: " + path + " is in use by another program (" + fail.why +
-                   "); running on defaults, changes are not saved");
-        return false;
+    // An existing store is first opened as a copy; only a good one is opened where it is.
+    Snapshot snap;
+    if (!damaged && existed && fs::is_regular_file(path, ec)) {
+        std::string why;
+        if (!snap.Take(path, why)) {
+            Log::Warning("Preferences: cannot check a copy of " + path + " first (" + why + ")");
+        } else {
+            Store probe;
+            if (OpenDb(probe, snap.file, fail)) CloseDb(probe);
+            else damaged = !IsLockFailure(fail.code);
+        }
     }
-    if (!existed) {
-        Log::Error("Preferences: cannot create " + path + " (" + fail.why +
-                   "); running on defaults, changes are not saved");
-        return false;
+    if (!damaged) {
+        if (OpenDb(s, path, fail)) return true;
+        if (IsLockFailure(fail.code)) {
+            Log::Error("Preferences: " + path + " is in use by another program (" + fail.why +
+                       "); running on defaults, changes are not saved");
+            return false;
+        }
+        if (existed && CannotWrite(path)) {
+            // A store that cannot be written is read from the copy; every write is reported.
+            OpenFailure copyFail;
+            if (!snap.dir.empty() && OpenDb(s, snap.file, copyFail)) {
+                s.readOnly = true;
+                s.path = path;
+                s.tempDir = snap.Release();
+                Log::Error("Preferences: " + path + " cannot be written (" + fail.why +
+                           "); reading it, changes are not saved");
+                return true;
+            }
+            Log::Error("Preferences: " + path + " cannot be written (" + fail.why +
+                       "); running on defaults, changes are not saved");
+            return false;
+        }
+        if (!existed) {
+            Log::Error("Preferences: cannot create " + path + " (" + fail.why +
+                       "); running on defaults, changes are not saved");
+            return false;
+        }
     }
+    snap.Drop();
     std::string aside, why;
     if (!MoveAside(path, aside, why)) {
         Log::Error("Preferences: " + path + " is unreadable (" + fail.why + ") and cannot be moved aside (" +
@@ -365,6 +481,7 @@ void Prefs::Close() {
     Store& s = S();
     CloseDb(s);
     s.path.clear();
+    s.readOnly = false;
     if (!s.tempDir.empty()) {
         std::error_code ec;
         fs::remove_all(s.tempDir, ec);
@@ -389,7 +506,7 @@ std::string Prefs::GetString(std::string_view key, std::string_view def) {
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
-    if (!CanWrite()) return;
+    if (!CanWrite("write \"" + std::string(key) + "\"")) return;
     sqlite3_stmt* st = S().set;
     sqlite3_bind_text(st, 1, Ptr(key), int(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(st, 2, kString);
@@ -410,7 +527,7 @@ int Prefs::GetInt(std::string_view key, int def) {
 }
 
 void Prefs::SetInt(std::string_view key, int value) {
-    if (!CanWrite()) return;
+    if (!CanWrite("write \"" + std::string(key) + "\"")) return;
     sqlite3_stmt* st = S().set;
     sqlite3_bind_text(st, 1, Ptr(key), int(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(st, 2, kInt);
@@ -425,14 +542,14 @@ bool Prefs::HasKey(std::string_view key) {
 }
 
 void Prefs::DeleteKey(std::string_view key) {
-    if (!CanWrite()) return;
+    if (!CanWrite("delete \"" + std::string(key) + "\"")) return;
     sqlite3_stmt* st = S().del;
     sqlite3_bind_text(st, 1, Ptr(key), int(key.size()), SQLITE_TRANSIENT);
     StepWrite(st, "delete \"" + std::string(key) + "\"");
 }
 
 void Prefs::DeleteAll() {
-    if (!CanWrite()) return;
+    if (!CanWrite("delete all keys")) return;
     StepWrite(S().delAll, "delete all keys");
 }
 

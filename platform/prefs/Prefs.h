@@ -1,7 +1,8 @@
 #pragma once
 // The preference store: string and integer values by key, kept in one SQLite file. Every write is
 // its own transaction, so nothing waits for a flush. A file that cannot be read as a store is
-// moved aside (never deleted) and a fresh store takes its place, so the game starts on defaults.
+// moved aside (never deleted, byte for byte) and a fresh store takes its place, so the game
+// starts on defaults.
 //
 // Main thread only.
 #include <string>
@@ -12,11 +13,15 @@ namespace eng {
 class Prefs {
 public:
     // Opens (or creates) the store file, creating its folder when missing. Closes any store that
-    // was open. A file that is not a readable store is renamed to path + ".corrupt-YYYYmmdd-HHMMSS"
-    // (with its "-wal" and "-shm" companions), an error is logged and a fresh store is created.
-    // Returns false, with an error logged and no store open, when no store can be opened at path
-    // (an empty path, a folder that is not writable, a file another program holds locked, a bad
-    // file that cannot be renamed).
+    // was open. An existing store is first checked as a private copy, so SQLite never touches a
+    // damaged one: a file that is not a readable store is renamed, exactly as it was, to path +
+    // ".corrupt-YYYYmmdd-HHMMSS" (with its "-wal" and "-shm" companions), an error is logged and a
+    // fresh store is created. Permission problems are not damage and nothing is moved for them: a
+    // store that can be read but not written is read (every write is then logged as an error and
+    // not kept); one that cannot be read leaves the game on defaults. Returns false, with an error
+    // logged and no store open, when no store can be opened at path (an empty path, a folder that
+    // is not writable, a file that cannot be read, a file another program holds locked, a bad file
+    // that cannot be renamed).
     static bool Open(const std::string& path);
     // A fresh store in a new temporary folder, which Close removes.
     static void OpenTemporary();

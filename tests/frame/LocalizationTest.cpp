@@ -1,9 +1,15 @@
 // The localization table and the localized UI texts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "frame/RQ_Drovanmere_Localize.h"
 #include "frame/SettingsFixture.h"
+#include "platform/core/App.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Text.h"
+#include "support/TempDir.h"
 
 using quorvane::test::SettingsWorld;
 
@@ -73,6 +79,49 @@ TEST(LocalizationTest, TextsTranslateAtStartAndOnLanguageChangesEvenWhenInactive
     EXPECT_EQ(text->text, "Restart?");
     loc->SetText("Not in the table");
     EXPECT_EQ(text->text, "Not in the table");
+}
+
+// A table that does not read is reported once, with where it broke; the game runs on the keys.
+// Groups nested beyond the content limit are reported too, and the groups above it still work.
+TEST(LocalizationTest, ABrokenOrEmptyTableIsReportedOnceWithTheOffset) {
+    std::string deep = "<L en=\"lang\"><k k=\"Top\" en=\"top\"/>";
+    for (int i = 0; i < 20000; ++i) deep += "<g>";
+    for (int i = 0; i < 20000; ++i) deep += "</g>";
+    deep += "</L>";
+    struct Case {
+        std::string text;
+        std::string message;
+        size_t languages;
+    };
+    const Case cases[] = {
+        {"", "Localization Localization: cannot read the text table: XML parse error: ", 0},
+        {"<Localization en=\"lang\"><k k=\"On\" en=\".\"", "at offset ", 0},
+        {"<Localization en=\"lang\"><k k=\"On\" en=\".\"/></Localizatio>", "at offset", 0},
+        {deep, "Localization Localization: groups nest deeper than 100 levels", 1},
+    };
+    const std::string savedContent = eng::App::ContentDir();
+    for (const Case& c : cases) {
+        eng::test::TempDir dir("quorvane-loc-test");
+        std::filesystem::create_directories(dir.path() / "text");
+        std::ofstream(dir.path() / "text" / "Localization.xml", std::ios::binary) << c.text;
+        eng::App::SetContentDir(dir.str());
+        eng::LogCapture log;
+        {
+            SettingsWorld w;
+            auto& m = *RQ_Drovanmere_LocalizationManager::me;
+            EXPECT_EQ(m.langArr.size(), c.languages) << c.message;
+            if (c.languages) {
+                EXPECT_EQ(m.KeyToString("Top"), "top");
+            }
+            EXPECT_EQ(m.KeyToString("On"), "On");
+            w.tw.Step(3);
+        }
+        EXPECT_TRUE(log.Contains(eng::LogLevel::Error, c.message)) << c.message;
+        int reports = 0;
+        for (const eng::LogEntry& e : log.Entries()) reports += e.text.find("Localization Localization") == 0;
+        EXPECT_EQ(reports, 1) << c.message;
+        eng::App::SetContentDir(savedContent);
+    }
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ struct Pool {
         ps->duration = 0.1f;
         ps->rateOverTime = 200;
         ps->startLifetime = 0.05f;
-        SceneObject* child = tw.world().CreateObject("Flash", nullptr);
-        child->transform()->SetParent(effect->transform());
+        tw.world().NewObject("Flash", effect->transform(), true);
+        tw.world().FinishBuild(effect);
         RQ_Zelqa_Time::curFrameID = 10;
     }
 };

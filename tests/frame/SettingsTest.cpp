@@ -85,6 +85,49 @@ TEST(SettingsTest, PadBindingsLoadOnlyFromVersionTwo) {
     }
 }
 
+// A pad button name that is not a button, "Count" (the end of the name table) included, is
+// refused and the binding keeps its default.
+TEST(SettingsTest, PadBindingsRefuseNamesThatAreNoButton) {
+    for (const char* name : {"Nope", "Count", "", "count", "26"}) {
+        SettingsWorld w(std::string("<Settings><JoyStickS version=\"2\" Car_Gaz=\"") + name + "\"/></Settings>");
+        EXPECT_EQ(w.s().joystick->GetJoyBut(RQ_InputControl::But::Car_Gaz), RQ_JoyStick::But::R_Trigger) << name;
+        auto& gaz = *w.s().joystick->buttons[int(RQ_InputControl::But::Car_Gaz)];
+        gaz.SetValue(name);
+        EXPECT_EQ(gaz.GetValue(), "R_Trigger") << name;
+    }
+}
+
+// The saved display number counts from 1; values at the ends of the int range pick the first or
+// the last display without overflowing.
+TEST(SettingsTest, ActiveDisplayIsHeldToTheDisplaysThereAre) {
+    const int last = int(eng::Screen::displays().size()) - 1;
+    struct Case {
+        const char* saved;
+        int index;
+    };
+    for (const Case& c : {Case{"-2147483648", 0}, Case{"0", 0}, Case{"1", 0}, Case{"2147483647", std::max(last, 0)},
+                          Case{"x", 0}}) {
+        SettingsWorld w(std::string("<Settings><Render ActiveDisplay=\"") + c.saved + "\"/></Settings>");
+        EXPECT_EQ(w.render().activeDisplay->DisplayIndex(), c.index) << c.saved;
+    }
+}
+
+// The fixed message keeps its text and the error, and names the preference key after them.
+TEST(SettingsTest, TheLoadFailureNamesThePreferenceKey) {
+    for (const char* text : {"<Settings><User Language=", "<Settings><JoyStickS version=\"two\"/></Settings>"}) {
+        eng::LogCapture log;
+        SettingsWorld w(text);
+        bool found = false;
+        for (const eng::LogEntry& e : log.Entries())
+            if (e.text.rfind("Fail to Load xml ", 0) == 0) {
+                found = true;
+                EXPECT_GT(e.text.size(), std::string("Fail to Load xml  (key \"Settings\")").size()) << e.text;
+                EXPECT_EQ(e.text.substr(e.text.size() - 16), "(key \"Settings\")") << e.text;
+            }
+        EXPECT_TRUE(found) << text;
+    }
+}
+
 TEST(SettingsTest, UnreadableTextLogsTheFixedMessageAndKeepsTheDefaults) {
     for (const char* text : {"<Settings><User Language=", "not xml at all"}) {
         eng::LogCapture log;

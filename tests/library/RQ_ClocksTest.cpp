@@ -52,17 +52,29 @@ TEST(RQ_Zelqa_Time, LatchHoldsOneValueBetweenLatchPoints) {
     EXPECT_EQ(RQ_Zelqa_Time::curFrameID, frame + 1);
 }
 
+// The setters accept a value and drop it: afterwards every clock still reads the engine's own
+// time, now and as frames run on (a setter that kept an offset, a latch or a value shows here).
 TEST(RQ_Zelqa_Time, SettersChangeNothing) {
     eng::test::TestWorld tw;
     tw.Step(2);
-    float g = RQ_Zelqa_Time::Game(), m = RQ_Zelqa_Time::Ms();
+    const float m0 = RQ_Zelqa_Time::Ms();  // the first use latches the game clock once
+    const float latched = RQ_Zelqa_Time::GameThisFrame;
     RQ_Zelqa_Time::SetGame(12345);
-    RQ_Zelqa_Time::SetMs(12345);
-    RQ_Zelqa_Time::SetTotal(12345);
+    RQ_Zelqa_Time::SetMs(-5);
+    RQ_Zelqa_Time::SetTotal(1e9f);
     RQ_Consts::SetfixedDeltaTimeAlphaOf60(7);
-    EXPECT_EQ(RQ_Zelqa_Time::Game(), g);
-    EXPECT_EQ(RQ_Zelqa_Time::Ms(), m);
-    EXPECT_EQ(RQ_Consts::fixedDeltaTimeAlphaOf60(), 1.0f);
+    for (int frames = 0; frames < 3; ++frames) {
+        EXPECT_FLOAT_EQ(RQ_Zelqa_Time::Game(), float(eng::Time::GameD() * 1000.0)) << frames;
+        EXPECT_NEAR(RQ_Zelqa_Time::Ms() - m0, frames * 1000.0f / 60.0f, 0.01f) << frames;
+        EXPECT_EQ(RQ_Zelqa_Time::Total(), RQ_Zelqa_Time::Ms()) << frames;
+        EXPECT_EQ(RQ_Consts::fixedDeltaTimeAlphaOf60(), 1.0f) << frames;
+        if (frames == 0) {
+            EXPECT_EQ(RQ_Zelqa_Time::GameThisFrame, latched);
+        }
+        tw.Step(1);
+    }
+    EXPECT_GT(RQ_Zelqa_Time::Game(), 0.0f);
+    EXPECT_LT(RQ_Zelqa_Time::Game(), 1000.0f);  // 5 frames in, nowhere near the value set
 }
 
 TEST(RQ_Consts, AlphaOf60FollowsThePhysicsStep) {

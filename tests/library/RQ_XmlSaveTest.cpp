@@ -3,11 +3,13 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "library/RQ_Zelqa_Help.h"
 #include "platform/prefs/Prefs.h"
+#include "support/CommaLocale.h"
 
 using H = RQ_Zelqa_Help;
 using eng::Color;
@@ -103,19 +105,51 @@ TEST_F(RQ_XmlSave, FloatsRoundTripExactlyWhateverTheUserLocale) {
         EXPECT_EQ(got, v) << el.Attr("v");
         EXPECT_EQ(std::signbit(got), std::signbit(v));
     }
-    // A decimal-comma locale changes nothing in the text written; old comma texts still read.
-    const char* prev = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = prev ? prev : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        XmlDoc doc;
-        XmlNode el = H::Add(doc, "r");
-        H::SetFloat(el, "v", 0.5f);
-        EXPECT_EQ(el.Attr("v"), "0.5");
-        std::setlocale(LC_NUMERIC, saved.c_str());
-    }
+    // Old comma texts still read.
     XmlDoc doc = XmlDoc::Parse("<r v=\"0,25\" p=\"1,5 2 -3,25\" />");
     EXPECT_EQ(H::GetFloat(doc.Root(), "v", 0), 0.25f);
     EXPECT_EQ(H::GetVec3(doc.Root(), "p"), Vec3(1.5f, 2, -3.25f));
+}
+
+// A decimal-comma locale changes nothing in the text written, and the text reads back.
+TEST_F(RQ_XmlSave, TheUserLocaleChangesNothingInTheTextWritten) {
+    eng::test::CommaLocale locale;
+    if (!locale.Active()) GTEST_SKIP() << "no locale with a decimal comma is installed or can be built";
+    XmlDoc doc;
+    XmlNode el = H::Add(doc, "r");
+    H::SetFloat(el, "v", 0.5f);
+    H::SetVec3(el, "p", {1.5f, -2.25f, 3});
+    EXPECT_EQ(el.Attr("v"), "0.5");
+    EXPECT_EQ(el.Attr("p"), "1.5 -2.25 3");
+    EXPECT_EQ(H::GetFloat(el, "v", 0), 0.5f);
+    EXPECT_EQ(H::GetVec3(el, "p"), Vec3(1.5f, -2.25f, 3));
+}
+
+// A value that is not a finite number is saved as the routine's default (0 without one), so the
+// saved tree always loads again.
+TEST_F(RQ_XmlSave, NonFiniteValuesAreSavedAsTheirDefaultAndTheTreeLoadsAgain) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    Sticker s;
+    s.size = nan;
+    s.pos = {inf, 2, -inf};
+    s.color = {0.5f, nan, 1, 1};
+    s.name = "kept";
+    XmlDoc doc;
+    XmlNode el = H::Add(doc, "Sticker");
+    H::NowSave(el, true);
+    s.SaveLoad(el);
+    EXPECT_EQ(el.Attr("size"), "1");
+    EXPECT_EQ(el.Attr("pos"), "0 2 0");
+    XmlDoc again = XmlDoc::Parse(doc.OuterXml());
+    ASSERT_TRUE(again.IsValid());
+    H::NowSave(again, false);
+    Sticker back;
+    back.size = 7;
+    EXPECT_NO_THROW(back.SaveLoad(again.Root()));
+    EXPECT_EQ(back.size, 1);
+    EXPECT_EQ(back.pos, Vec3(0, 2, 0));
+    EXPECT_EQ(back.color.g, 0);
+    EXPECT_EQ(back.name, "kept");
 }
 
 TEST_F(RQ_XmlSave, MissingValuesReadTheirDefaults) {

@@ -79,9 +79,9 @@ TEST_F(InputWorld, ValuesBelowThePressThresholdRaiseChangeOnly) {
     TestControl* car = MakeControl("Car");
     RQ_InputControl* in = MakeKeyboardInput(car);
     const std::vector<std::pair<float, Events>> steps = {
-        {0.2f, {{Ev::Change, But::Car_Gaz, 0}}},
-        {0.5f, {{Ev::Start, But::Car_Gaz, 0}, {Ev::Change, But::Car_Gaz, 0}}},
-        {0.2f, {{Ev::Change, But::Car_Gaz, 0}, {Ev::End, But::Car_Gaz, 0}}},
+        {0.2f, {{Ev::Change, But::Car_Gaz, 0.2f}}},
+        {0.5f, {{Ev::Start, But::Car_Gaz, 0.5f}, {Ev::Change, But::Car_Gaz, 0.5f}}},
+        {0.2f, {{Ev::Change, But::Car_Gaz, 0.2f}, {Ev::End, But::Car_Gaz, 0.2f}}},
         {0.0f, {{Ev::Change, But::Car_Gaz, 0}}},
         {0.0f, {}},
     };
@@ -104,7 +104,7 @@ TEST_F(InputWorld, BlockingTheInputReleasesHeldActionsAndUnblockingPressesThemAg
     car->events.clear();
     in->isInputBlocked = false;
     Frame();
-    EXPECT_EQ(car->events, (Events{{Ev::Start, But::Car_Gaz, 0}, {Ev::Change, But::Car_Gaz, 0}}));
+    EXPECT_EQ(car->events, (Events{{Ev::Start, But::Car_Gaz, 1}, {Ev::Change, But::Car_Gaz, 1}}));
 }
 
 TEST_F(InputWorld, MouseBindingsReadNothingWhileAFingerTouchesTheScreen) {

@@ -46,7 +46,6 @@ protected:
     static void TearDownTestSuite() {
         delete tw_;
         tw_ = nullptr;
-        eng::Layers::Reset();
     }
     eng::World& w() { return tw_->world(); }
     RQ_AI_Trassa* Route(const char* path) {

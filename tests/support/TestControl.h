@@ -2,6 +2,7 @@
 // A minimal drivable actor for tests: each physics step it reads its input's driving actions,
 // moves and turns its object (no rigid body needed), refreshes its body cache and feeds the
 // input's camera rig, as a real car does. It also keeps the action events it was sent.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ public:
         Ev kind;
         RQ_InputControl::But but;
         float value;  // the slot's value when the event came
-        bool operator==(const Event& o) const { return kind == o.kind && but == o.but; }
+        // Values within a millionth count as equal (they come from float arithmetic).
+        bool operator==(const Event& o) const {
+            return kind == o.kind && but == o.but && std::fabs(value - o.value) <= 1e-6f;
+        }
     };
 
     float speed = 10;       // m/s at full throttle

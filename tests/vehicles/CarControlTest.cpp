@@ -2,7 +2,9 @@
 // object without physics of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "frame/RQ_CachParticles.h"
 #include "library/RQ_Zelqa_Time.h"
@@ -122,13 +124,17 @@ TEST(CarSoundCollision, OneSoundPerCarGateVolumeByStrengthAndParticlesByEntry) {
     EXPECT_EQ(playing(), 2);
     EXPECT_EQ(pooled(0), 0);
     tw.Step(6);  // 100 ms later
+    std::vector<const RQ_CarSoundCollision*> busy;
+    for (const auto& v : RQ_CarSoundCollision::arr)
+        if (v->sound->isPlaying()) busy.push_back(v.get());
     RQ_CarSoundCollision::NewImpact(6000, cp, a);
     EXPECT_EQ(playing(), 3);
     EXPECT_EQ(pooled(2), 1);
+    const RQ_CarSoundCollision* loud = nullptr;
     for (const auto& v : RQ_CarSoundCollision::arr)
-        if (v->sound->volume > 0.79f) {
-            EXPECT_FLOAT_EQ(v->sound->volume, 0.8f);  // full volume from 5000
-        }
+        if (v->sound->isPlaying() && std::find(busy.begin(), busy.end(), v.get()) == busy.end()) loud = v.get();
+    ASSERT_NE(loud, nullptr);
+    EXPECT_FLOAT_EQ(loud->sound->volume, 0.8f);  // full volume from 5000
     // Every voice busy: skipped, but the car's gate restarts.
     tw.Step(6);
     const float before = a->lastCollisionSound;

@@ -1,5 +1,6 @@
 // The physics wheel: spring limits and hard landing, friction limit, brake, anti-lock,
 // handbrake and drive budgets, and the tyre anchor.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,8 @@ TEST(CarWheelSuspension, LandingDampsAgainstTheLastExtensionWithContact) {
     TestCar& car = g.car;
     RQ_CarPhWheel* w = car.wheels[0];
     const float rest = w->m_suspensionLengthLast;
+    const Vec3 settledPos = car.root->transform()->position();
+    const Quat settledRot = car.root->transform()->rotation();
     car.root->transform()->SetPosition({0, 3, 0});
     car.body->SetVelocity({0, 0, 0});
     Physics::SyncTransforms();
@@ -151,6 +154,22 @@ TEST(CarWheelSuspension, LandingDampsAgainstTheLastExtensionWithContact) {
     EXPECT_FALSE(w->IsInContact());
     EXPECT_EQ(w->m_suspensionLengthLast, rest);  // kept while in the air
     EXPECT_FLOAT_EQ(w->m_suspensionLength, 0.14f);
+
+    // The landing step: back 5 mm below the settled pose, sinking slower than a hard landing.
+    car.root->transform()->SetPositionAndRotation(settledPos + Vec3(0, -0.005f, 0), settledRot);
+    car.body->SetVelocity({0, -0.5f, 0});
+    car.body->SetAngularVelocity(Vec3::Zero());
+    Physics::SyncTransforms();
+    car.ph->ManualFixedUpdate();
+    ASSERT_TRUE(w->IsInContact());
+    const float len = w->m_suspensionLength;
+    EXPECT_EQ(w->m_suspensionLengthLast, len);
+    const float c = 1 - len / 0.14f;
+    const float k = 0.13f * (0.5f * c + 1);
+    auto spring = [&](float L0) { return std::clamp(0.115f * c - 30 * k * (len - L0), 0.0f, 0.35f); };
+    EXPECT_NEAR(w->m_SuspensionForce, spring(rest), 1e-5f);
+    // Damping against the extension in the air (the full travel) would give a clearly other force.
+    EXPECT_GT(std::fabs(spring(0.14f) - spring(rest)), 0.05f);
 }
 
 TEST(CarWheelSuspension, SteepNormalTakesTheFallbackPoint) {

@@ -201,14 +201,14 @@ void City::Environment() {
         .Set("fog", true)
         .Set("fogMode", std::string("Linear"))
         .Set("fogColor", std::string("0.45 0.62 0.85 1"))
-        .Set("fogStartDistance", 220.0f)
-        .Set("fogEndDistance", 650.0f)
+        .Set("fogStartDistance", 160.0f)
+        .Set("fogEndDistance", 470.0f)
         .Set("skyColor", std::string("0.35 0.55 0.85"))
         .Set("horizonColor", std::string("0.45 0.62 0.85"));
     Node& sun = Root("Sun");
     sun.rot = {50, -30, 0};
-    sun.Add("Light").Set("type", std::string("Directional")).Set("color", std::string("1 0.97 0.9")).Set("intensity", 1.05f)
-        .Set("shadows", std::string("Soft")).Set("shadowStrength", 0.7f);
+    // No shadow map: on the software driver its taps would cost a fifth of every street-level frame.
+    sun.Add("Light").Set("type", std::string("Directional")).Set("color", std::string("1 0.97 0.9")).Set("intensity", 1.05f);
 }
 
 void City::Managers() {
@@ -778,16 +778,19 @@ std::string City::Scene() {
 }
 
 std::string MaterialXml(const std::string& shader, eng::Color color, float gloss, const std::string& texture = {},
-                        Vec2 scale = {1, 1}, float emission = 0) {
-    std::string s = "<material shader=\"" + shader + "\">\n";
+                        Vec2 scale = {1, 1}, int queue = 0) {
+    std::string s = "<material shader=\"" + shader + "\"" + (queue ? " queue=\"" + std::to_string(queue) + "\"" : "") + ">\n";
     s += "  <color name=\"_Main\" value=\"" + Num(color.r) + " " + Num(color.g) + " " + Num(color.b) + " " + Num(color.a) + "\"/>\n";
     if (gloss > 0) s += "  <float name=\"_Gloss\" value=\"" + Num(gloss) + "\"/>\n";
-    if (emission > 0) s += "  <float name=\"_EmissionStrength\" value=\"" + Num(emission) + "\"/>\n";
     if (!texture.empty())
         s += "  <texture name=\"_MainTex\" value=\"" + texture + "\" scale=\"" + Num(scale.x) + " " + Num(scale.y) + "\"/>\n";
     s += "</material>\n";
     return s;
 }
+
+// Facades draw before the ground: from the street they hide much of it, and what is hidden then
+// costs the software driver nothing.
+constexpr int kFrontQueue = 1990;
 
 std::vector<std::pair<std::string, std::string>> City::Materials() const {
     std::vector<std::pair<std::string, std::string>> m;
@@ -797,7 +800,7 @@ std::vector<std::pair<std::string, std::string>> City::Materials() const {
     add("CitySidewalk", MaterialXml("Standard", {0.82f, 0.8f, 0.76f, 1}, 0.1f, "Ground", {40, 40}));
     add("CityGrass", MaterialXml("Standard", {1, 1, 1, 1}, 0.05f, "CityGrass", {24, 24}));
     add("CityRoof", MaterialXml("Standard", {0.3f, 0.3f, 0.32f, 1}, 0.1f));
-    add("CityHospital", MaterialXml("Standard", {0.96f, 0.96f, 0.96f, 1}, 0.2f, "CityWindows", {5.5f, 7}));
+    add("CityHospital", MaterialXml("Standard", {0.96f, 0.96f, 0.96f, 1}, 0.2f, "CityWindows", {5.5f, 7}, kFrontQueue));
     add("CityGarage", MaterialXml("Standard", {0.55f, 0.45f, 0.38f, 1}, 0.1f));
     add("CityShowroom", MaterialXml("Standard", {0.85f, 0.85f, 0.9f, 1}, 0.6f));
     add("CityWall", MaterialXml("Standard", {0.62f, 0.6f, 0.56f, 1}, 0.1f));
@@ -810,7 +813,7 @@ std::vector<std::pair<std::string, std::string>> City::Materials() const {
     for (auto [f, h] : sizes)
         for (int t = 0; t < 3; ++t)
             add(Fmt("CityFacade%dx%d", f, h) + kTintNames[t],
-                MaterialXml("Standard", kTints[t], 0.2f, "CityWindows", {float(f) / 4, float(h) / 3}));
+                MaterialXml("Standard", kTints[t], 0.2f, "CityWindows", {float(f) / 4, float(h) / 3}, kFrontQueue));
     return m;
 }
 

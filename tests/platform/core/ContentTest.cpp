@@ -5,6 +5,7 @@
 #include "platform/core/Content.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Body.h"
 #include "support/TestWorld.h"
 
 using namespace eng;
@@ -51,6 +52,19 @@ public:
     }
 };
 QV_COMPONENT(Loaded);
+
+struct Spot {
+    Ref<SceneObject> at;
+    static void Describe(Fields& f) { f.Add("at", &Spot::at); }
+};
+
+class Holder : public Component {
+public:
+    std::vector<Spot> spots;
+    static void Describe(Fields& f) { f.Add("spots", &Holder::spots); }
+};
+QV_COMPONENT(Holder);
+
 
 const char* kScene = R"(<scene>
   <object name="Car" tag="Player" layer="Car" pos="1 2 3" rot="0 90 0">
@@ -186,6 +200,106 @@ TEST(ContentTest, TemplateInstancesCopyTheTemplateAndTakeTheirOwnChanges) {
     EXPECT_EQ(roots[1]->GetComponent<Loaded>()->other.get(), b->transform()->Find("Head")->object());
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "missing template \"NoSuchLamp\""));
     EXPECT_EQ(street->GetChild(2)->object()->name, "Ghost");
+}
+
+// Nesting far beyond the limit is refused with one error, not a stack overflow; the objects
+// above the limit load, in scenes and in templates alike.
+TEST(ContentTest, DeepNestingStopsAtTheLimitWithAnError) {
+    const int levels = 20000;
+    std::string nested;
+    for (int i = 0; i < levels; ++i) nested += "<object name=\"N\">";
+    for (int i = 0; i < levels; ++i) nested += "</object>";
+    auto depthOf = [](SceneObject* o) {
+        int d = 0;
+        for (Transform* t = o->transform(); t; t = t->children().empty() ? nullptr : t->children()[0]) ++d;
+        return d;
+    };
+    {
+        test::TestWorld tw;
+        LogCapture cap;
+        auto roots = Content::LoadSceneText(tw.world(), "<scene>" + nested + "</scene>", "deep.scene.xml");
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_EQ(depthOf(roots[0]), Content::kMaxDepth);
+        EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+        EXPECT_TRUE(cap.Contains(LogLevel::Error, "deep.scene.xml: N/N/N"));
+        EXPECT_TRUE(cap.Contains(LogLevel::Error, "objects nest deeper than 100 levels"));
+    }
+    test::TestWorld tw;
+    LogCapture cap;
+    SceneObject* t = Content::TemplateFromText(tw.world(), nested, "Deep");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(depthOf(t), Content::kMaxDepth);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "template Deep: "));
+}
+
+// A field given twice in one element keeps its first value with an error; a list with deferred
+// references is not refilled under them (the sanitizer build sees the old fault).
+TEST(ContentTest, RepeatedFieldElementsAreReportedAndTheFirstKept) {
+    test::TestWorld tw;
+    LogCapture cap;
+    auto roots = Content::LoadSceneText(tw.world(), R"(<scene>
+      <object name="A">
+        <Loaded>
+          <slots><item dist="2"/><item dist="3"/></slots>
+          <slots><item dist="9"/></slots>
+        </Loaded>
+        <Holder>
+          <spots><item at="A/P"/><item at="A/Q"/></spots>
+          <spots><item at="A/Q"/><item at="A/P"/><item at="A/P"/></spots>
+        </Holder>
+        <object name="P"/>
+        <object name="Q"/>
+      </object></scene>)",
+                                        "twice.scene.xml");
+    ASSERT_EQ(roots.size(), 1u);
+    auto* l = roots[0]->GetComponent<Loaded>();
+    ASSERT_EQ(l->slots.size(), 2u);
+    EXPECT_FLOAT_EQ(l->slots[1].dist, 3);
+    auto* h = roots[0]->GetComponent<Holder>();
+    ASSERT_EQ(h->spots.size(), 2u);
+    EXPECT_EQ(h->spots[0].at.get(), roots[0]->transform()->Find("P")->object());
+    EXPECT_EQ(h->spots[1].at.get(), roots[0]->transform()->Find("Q")->object());
+    EXPECT_TRUE(cap.Contains(LogLevel::Error,
+                             "twice.scene.xml: A: field \"slots\": given more than once in Loaded; the first is kept"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "field \"spots\": given more than once in Holder"));
+    EXPECT_EQ(cap.Count(LogLevel::Error), 2);
+}
+
+// Values that would make a NaN or an overflow in the simulation are reported with file, object
+// and field, and the field takes its documented default.
+TEST(ContentTest, OutOfRangeValuesAreReportedAndTakeTheDefault) {
+    struct Case {
+        const char* component;  // the element with one bad value
+        const char* message;    // what the error says after the object path
+        float (*value)(const Body&);
+        float expected;
+    };
+    auto mass = [](const Body& b) { return b.mass(); };
+    const Case cases[] = {
+        {R"(<Body mass="3.4e38"/>)", "field \"mass\" of Body: 3.4e+38 is not above 0 and at most 1e+06; using 1", mass,
+         1},
+        {R"(<Body mass="0"/>)", "field \"mass\" of Body: 0 is not above 0 and at most 1e+06; using 1", mass, 1},
+        {R"(<Body mass="-1200"/>)", "field \"mass\" of Body: -1200 is not above 0", mass, 1},
+        {R"(<Body mass="1200" drag="-1"/>)", "field \"drag\" of Body: -1 is not at least 0; using 0",
+         [](const Body& b) { return b.drag(); }, 0},
+        {R"(<Body angularDrag="-0.5"/>)", "field \"angularDrag\" of Body: -0.5 is not at least 0; using 0.05",
+         [](const Body& b) { return b.angularDrag(); }, 0.05f},
+    };
+    for (const Case& c : cases) {
+        test::TestWorld tw;
+        LogCapture cap;
+        auto roots = Content::LoadSceneText(
+            tw.world(), std::string("<scene><object name=\"Car\"><object name=\"Hull\">") + c.component +
+                            "</object></object></scene>",
+            "values.scene.xml");
+        ASSERT_EQ(roots.size(), 1u);
+        const Body* body = roots[0]->transform()->Find("Hull")->object()->GetComponent<Body>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_FLOAT_EQ(c.value(*body), c.expected) << c.component;
+        EXPECT_TRUE(cap.Contains(LogLevel::Error, std::string("values.scene.xml: Car/Hull: ") + c.message))
+            << c.component;
+        EXPECT_EQ(cap.Count(LogLevel::Error), 1) << c.component;
+    }
 }
 
 TEST(ContentTest, TheShippedContentLoadsCleanly) {

@@ -12,7 +12,11 @@
 #include <locale>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "platform/core/Log.h"
+#include "support/CommaLocale.h"
 #include "support/TempDir.h"
 
 namespace eng {
@@ -60,6 +64,32 @@ TEST(FloatText, WritesShortestFormThatReadsBack) {
     }
 }
 
+// Infinities and NaN are never written: the text would not read back, and one such value in a
+// save would make every later load fail. The fallback is written instead (0 without one, or
+// when it is not finite either), and a warning says so once per run.
+TEST(FloatText, NonFiniteValuesAreWrittenAsTheFallbackAndReadBack) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    Log::ResetOnce();
+    LogCapture log;
+    struct Case {
+        std::string text;
+        const char* expected;
+    } const cases[] = {{FormatFloat(inf), "0"},           {FormatFloat(-inf), "0"},
+                       {FormatFloat(nan), "0"},           {FormatFloat(nan, 42), "42"},
+                       {FormatFloat(-inf, -1.5f), "-1.5"}, {FormatFloat(inf, nan), "0"},
+                       {FormatFloats({1, nan, 3}), "1 0 3"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.text, c.expected);
+        std::vector<float> back;
+        EXPECT_TRUE(ParseFloats(c.text, back)) << c.text;
+    }
+    EXPECT_EQ(FormatFloat(2.5f, 42), "2.5");
+    int warnings = 0;
+    for (const LogEntry& e : log.Entries()) warnings += e.text.find("not a finite number") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
 TEST(FloatText, ExactForms) {
     struct Case {
         float v;
@@ -75,54 +105,8 @@ TEST(FloatText, ExactForms) {
     EXPECT_EQ(FormatFloats(v, 2), "0.5 -1");
 }
 
-// Sets a locale whose decimal separator is a comma for the C library and for C++ streams, and
-// restores the previous ones.
-class CommaLocale {
-public:
-    CommaLocale() : previousC_(std::setlocale(LC_ALL, nullptr)) {
-        if (!TrySet()) {
-            // Not installed: build one from the system's locale sources into a private folder.
-            localeDir_ = std::make_unique<test::TempDir>("quorvane-locales");
-            const std::string dir = localeDir_->str();
-            std::string cmd = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-            if (std::system(cmd.c_str()) == 0 || std::filesystem::exists(dir + "/de_DE.UTF-8")) {
-                setenv("LOCPATH", dir.c_str(), 1);
-                TrySet();
-                unsetenv("LOCPATH");
-            }
-        }
-        if (!active_) std::setlocale(LC_ALL, previousC_.c_str());
-    }
-    ~CommaLocale() {
-        std::setlocale(LC_ALL, previousC_.c_str());
-        std::locale::global(previousCpp_);
-    }
-    bool Active() const { return active_; }
-
-private:
-    bool TrySet() {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
-            if (std::setlocale(LC_ALL, name)) {
-                try {
-                    previousCpp_ = std::locale::global(std::locale(name));
-                } catch (const std::runtime_error&) {
-                }
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "%g", 0.5);
-                active_ = std::string(buf) == "0,5";
-                if (active_) return true;
-            }
-        }
-        return false;
-    }
-    std::string previousC_;
-    std::locale previousCpp_ = std::locale();
-    bool active_ = false;
-    std::unique_ptr<test::TempDir> localeDir_;  // the built locale, when the system has none
-};
-
 TEST(FloatText, UnaffectedByGlobalLocale) {
-    CommaLocale locale;
+    test::CommaLocale locale;
     if (!locale.Active()) GTEST_SKIP() << "no locale with a decimal comma is installed";
     EXPECT_EQ(FormatFloat(0.5f), "0.5");
     EXPECT_EQ(FormatFloat(-1234.5f), "-1234.5");

@@ -63,4 +63,39 @@ TEST_F(PhysicMaterialAssets, BadValuesAreReportedMissingFilesAndPathsRefused) {
     EXPECT_NE(err.find("path"), std::string::npos) << err;
 }
 
+// Values the simulation cannot use and a file that is no physic material are reported naming the
+// file and the field; the material still exists (colliders share it) with the default values.
+TEST_F(PhysicMaterialAssets, OutOfRangeValuesAndAWrongRootTakeTheDefaults) {
+    struct Case {
+        const char* xml;
+        const char* message;
+        float dynamicFriction, staticFriction, bounciness;
+    };
+    const Case cases[] = {
+        {R"(<PhysicMaterial dynamicFriction="-0.7" staticFriction="0.8"/>)",
+         "field \"dynamicFriction\": -0.7 is not at least 0; using 0.6", 0.6f, 0.8f, 0},
+        {R"(<PhysicMaterial staticFriction="-1" bounciness="0.2"/>)",
+         "field \"staticFriction\": -1 is not at least 0; using 0.6", 0.6f, 0.6f, 0.2f},
+        {R"(<PhysicMaterial bounciness="-0.5"/>)", "field \"bounciness\": -0.5 is not from 0 to 1; using 0", 0.6f, 0.6f,
+         0},
+        {R"(<PhysicMaterial bounciness="2"/>)", "field \"bounciness\": 2 is not from 0 to 1; using 0", 0.6f, 0.6f, 0},
+        {R"(<Material dynamicFriction="-3" bounciness="9"/>)",
+         "the root element is <Material>, not <PhysicMaterial>; using the default friction and bounciness", 0.6f, 0.6f,
+         0},
+    };
+    for (const Case& c : cases) {
+        Assets::Clear();
+        Write("Odd", c.xml);
+        LogCapture log;
+        auto m = Assets::Get<PhysicMaterial>("Odd");
+        ASSERT_NE(m, nullptr) << c.xml;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "physicmaterials/Odd.xml: " + std::string(c.message)))
+            << c.xml;
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << c.xml;
+        EXPECT_FLOAT_EQ(m->dynamicFriction, c.dynamicFriction) << c.xml;
+        EXPECT_FLOAT_EQ(m->staticFriction, c.staticFriction) << c.xml;
+        EXPECT_FLOAT_EQ(m->bounciness, c.bounciness) << c.xml;
+    }
+}
+
 }  // namespace

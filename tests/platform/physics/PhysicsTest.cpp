@@ -2,9 +2,11 @@
 #include <array>
 #include "support/ExpectMath.h"
 #include <cmath>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Log.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/RaycastFiltered.h"
 #include "tests/platform/physics/PhysicsTestSupport.h"
@@ -366,6 +368,49 @@ TEST(PhysicsContacts, TriggerReportsEnterStayExitToBothSides) {
     EXPECT_EQ(ballRec->Count("texit"), 1);
     EXPECT_EQ(ballRec->First("tenter")->other, "Zone");
     EXPECT_EQ(ballRec->First("tenter")->otherBody, nullptr);
+}
+
+// Game code that throws from its contact or trigger callbacks: logged, and every other
+// listener, this step's remaining notifications and later steps go on.
+struct ThrowsOnTouch : Component {
+    void OnContactEnter(const Collision&) override { throw std::runtime_error("contact went wrong"); }
+    void OnContactStay(const Collision&) override { throw 3; }
+    void OnTriggerEnter(Collider*) override { throw std::runtime_error("trigger went wrong"); }
+    void OnTriggerStay(Collider*) override { throw 4; }
+};
+QV_COMPONENT(ThrowsOnTouch);
+
+TEST(PhysicsContacts, ThrowingCallbacksLeaveTheOtherListenersAndTheStep) {
+    PhysicsWorld pw;
+    LogCapture cap;
+    Physics::SetGravity({0, 0, 0});
+    SceneObject* ground = pw.Ground();
+    ground->AddComponent<ThrowsOnTouch>();
+    auto* groundRec = ground->AddComponent<PhysicsRecorder>();
+    SceneObject* box = pw.Box("Box", {0, 1.5f, 0}, {1, 1, 1}, 10);
+    box->AddComponent<ThrowsOnTouch>();
+    auto* boxRec = box->AddComponent<PhysicsRecorder>();
+    box->GetComponent<Body>()->SetVelocity({0, -10, 0});
+    SceneObject* zone = pw.Box("Zone", {10, 5, 0}, {2, 2, 2}, 0);
+    zone->GetComponent<BoxCollider>()->SetTrigger(true);
+    zone->AddComponent<ThrowsOnTouch>();
+    auto* zoneRec = zone->AddComponent<PhysicsRecorder>();
+    SceneObject* ball = pw.Ball("Ball", {7.5f, 5, 0}, 0.25f, 1);
+    ball->GetComponent<Body>()->SetVelocity({10, 0, 0});
+    ASSERT_NO_THROW(pw.Step(20));
+    EXPECT_EQ(groundRec->Count("enter"), 1);
+    EXPECT_EQ(boxRec->Count("enter"), 1);
+    EXPECT_GE(boxRec->Count("stay"), 5);
+    EXPECT_EQ(zoneRec->Count("tenter"), 1);
+    EXPECT_GE(zoneRec->Count("tstay"), 5);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "contact went wrong"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "trigger went wrong"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "ThrowsOnTouch on Zone"));
+    // A later contact is reported in full.
+    box->transform()->SetPosition({0, 5, 0});
+    ASSERT_NO_THROW(pw.Step(2));
+    EXPECT_EQ(boxRec->Count("exit"), 1);
+    EXPECT_EQ(groundRec->Count("exit"), 1);
 }
 
 TEST(PhysicsContacts, CompoundBodyReportsItsChildCollidersToTheBodyObject) {

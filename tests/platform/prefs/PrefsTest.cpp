@@ -2,10 +2,13 @@
 
 #include "platform/core/Log.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -245,6 +248,167 @@ TEST_F(PrefsTest, TemporaryStoreIsRemovedAtClose) {
 
     Prefs::OpenTemporary();
     EXPECT_FALSE(Prefs::HasKey("k"));  // each temporary store starts fresh
+}
+
+// A store whose log holds committed data, left behind as a killed game leaves it (copied while
+// open, so the log is not merged into the file): the three files and their bytes.
+struct StoreFiles {
+    std::string file, wal, shm;
+    static StoreFiles Make(const std::string& dir) {
+        const std::string path = dir + "/prefs.sqlite3";
+        const std::string value(300, 'v');
+        EXPECT_TRUE(Prefs::Open(path));
+        for (int i = 0; i < 200; ++i) Prefs::SetString("key" + std::to_string(1000 + i), value);
+        Prefs::Close();  // checkpointed into the file
+        EXPECT_TRUE(Prefs::Open(path));
+        Prefs::SetString("late", "in the log only");
+        StoreFiles f{ReadAll(path), ReadAll(path + "-wal"), ReadAll(path + "-shm")};
+        Prefs::Close();
+        for (auto [suffix, bytes] : {std::pair<const char*, const std::string*>{"", &f.file}, {"-wal", &f.wal},
+                                     {"-shm", &f.shm}})
+            std::ofstream(path + suffix, std::ios::binary | std::ios::trunc) << *bytes;
+        return f;
+    }
+};
+
+// A damaged store goes aside with its log and index exactly as they were: SQLite never opens it,
+// so it cannot merge the log into the damaged file and delete the log.
+TEST_F(PrefsTest, ADamagedStoreGoesAsideByteForByteWithItsLog) {
+    struct Case {
+        const char* name;
+        void (*damage)(std::string& file);
+    };
+    const Case cases[] = {
+        {"a page of the file overwritten",
+         [](std::string& f) {
+             ASSERT_GT(f.size(), 6u * 4096);
+             for (size_t i = 0; i < 64; ++i) f[4 * 4096 + i] = char(0xEE);  // page 5, not in the log
+         }},
+        {"the file cut below one page", [](std::string& f) { f.resize(1000); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        StoreFiles before = StoreFiles::Make(dir_);
+        ASSERT_GT(before.wal.size(), 32u + 4096u) << "the log holds at least one frame";
+        c.damage(before.file);
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << before.file;
+
+        LogCapture log;
+        ASSERT_TRUE(Prefs::Open(path_)) << c.name;
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << c.name;
+        EXPECT_FALSE(Prefs::HasKey("late")) << c.name;
+        Prefs::Close();
+        std::vector<fs::path> aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 3u) << c.name;
+        EXPECT_TRUE(ReadAll(aside[0]) == before.file) << c.name;
+        EXPECT_TRUE(ReadAll(aside[0].string() + "-wal") == before.wal) << c.name;
+        EXPECT_TRUE(ReadAll(aside[0].string() + "-shm") == before.shm) << c.name;
+    }
+    // The same files undamaged are a good store: the late value is read from the log.
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    StoreFiles::Make(dir_);
+    LogCapture log;
+    ASSERT_TRUE(Prefs::Open(path_));
+    EXPECT_EQ(Prefs::GetString("late"), "in the log only");
+    EXPECT_EQ(Prefs::GetString("key1000").size(), 300u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+// Root reads and writes whatever the modes say: as root the permission cases run in a child
+// process as the unprivileged user "nobody", after the folder is handed to it.
+class PrefsPermissions : public PrefsTest {
+protected:
+    static constexpr uid_t kNobody = 65534;
+    void Own(const std::string& p) {
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(p.c_str(), kNobody, kNobody), 0) << p;
+        }
+    }
+    // Runs the body (false on a failed check, reported to stderr) as an unprivileged user.
+    static void RunUnprivileged(bool (*body)(const std::string& dir), const std::string& dir) {
+        EXPECT_EXIT(
+            {
+                if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+                    std::fprintf(stderr, "cannot become nobody\n");
+                    _exit(2);
+                }
+                _exit(body(dir) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    static bool Check(bool ok, const char* what) {
+        if (!ok) std::fprintf(stderr, "failed: %s\n", what);
+        return ok;
+    }
+    // Every name in the folder, to see that nothing was moved or added.
+    static std::vector<std::string> Names(const std::string& dir) {
+        std::vector<std::string> v;
+        for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+};
+
+TEST_F(PrefsPermissions, AStoreInAReadOnlyFolderIsReadAndEveryWriteReported) {
+    ASSERT_TRUE(Prefs::Open(path_));
+    Prefs::SetString("Settings", "<Settings/>");
+    Prefs::SetInt("M", 7);
+    Prefs::Close();
+    Own(dir_);
+    for (const std::string& n : Names(dir_)) Own(dir_ + "/" + n);
+    const std::string bytes = ReadAll(path_);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+    RunUnprivileged(
+        [](const std::string& dir) {
+            const std::string path = dir + "/prefs.sqlite3";
+            const std::vector<std::string> names = Names(dir);
+            LogCapture log;
+            bool ok = Check(Prefs::Open(path), "the store opens");
+            ok = Check(Prefs::GetString("Settings") == "<Settings/>" && Prefs::GetInt("M") == 7, "its values read") && ok;
+            ok = Check(log.Count(LogLevel::Error) == 1 && log.Contains(LogLevel::Error, "cannot be written"),
+                       "one error says it cannot be written") && ok;
+            Prefs::SetString("Settings", "<Changed/>");
+            Prefs::SetInt("M", 8);
+            Prefs::DeleteKey("M");
+            ok = Check(log.Count(LogLevel::Error) == 4, "every failed write is reported") && ok;
+            ok = Check(log.Contains(LogLevel::Error, "cannot write \"Settings\""), "the write names its key") && ok;
+            Prefs::Close();
+            ok = Check(Names(dir) == names, "nothing is moved aside or added") && ok;
+            return ok;
+        },
+        dir_);
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(ReadAll(path_), bytes);
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+TEST_F(PrefsPermissions, AStoreThatCannotBeReadIsLeftWhereItIs) {
+    ASSERT_TRUE(Prefs::Open(path_));
+    Prefs::SetString("Settings", "<Settings/>");
+    Prefs::Close();
+    Own(dir_);
+    for (const std::string& n : Names(dir_)) Own(dir_ + "/" + n);
+    const std::string bytes = ReadAll(path_);
+    fs::permissions(path_, fs::perms::none);
+    RunUnprivileged(
+        [](const std::string& dir) {
+            const std::string path = dir + "/prefs.sqlite3";
+            const std::vector<std::string> names = Names(dir);
+            LogCapture log;
+            bool ok = Check(!Prefs::Open(path), "the store does not open");
+            ok = Check(log.Count(LogLevel::Error) == 1 && log.Contains(LogLevel::Error, "cannot read " + path),
+                       "one error says it cannot be read") && ok;
+            ok = Check(Names(dir) == names, "nothing is moved aside or added") && ok;
+            return ok;
+        },
+        dir_);
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadAll(path_), bytes);
+    EXPECT_TRUE(AsideFiles().empty());
 }
 
 TEST_F(PrefsTest, DefaultDirectoryFollowsXdgDataHome) {

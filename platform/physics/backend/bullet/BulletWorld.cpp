@@ -999,13 +999,13 @@ void BulletWorld::SendSide(Ev ev, bool trigger, ColliderState* self, ColliderSta
             Component* comp = o->components()[i];
             if (!(comp->Type().callbacks & bit) || comp->IsDestroyed() || !comp->IsActiveAndEnabled()) continue;
             if (trigger) {
-                if (ev == Ev::Enter) comp->OnTriggerEnter(them);
-                else if (ev == Ev::Stay) comp->OnTriggerStay(them);
-                else comp->OnTriggerExit(them);
+                if (ev == Ev::Enter) GuardedCall(comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(them); });
+                else if (ev == Ev::Stay) GuardedCall(comp, "OnTriggerStay", [&] { comp->OnTriggerStay(them); });
+                else GuardedCall(comp, "OnTriggerExit", [&] { comp->OnTriggerExit(them); });
             } else {
-                if (ev == Ev::Enter) comp->OnContactEnter(*col);
-                else if (ev == Ev::Stay) comp->OnContactStay(*col);
-                else comp->OnContactExit(*col);
+                if (ev == Ev::Enter) GuardedCall(comp, "OnContactEnter", [&] { comp->OnContactEnter(*col); });
+                else if (ev == Ev::Stay) GuardedCall(comp, "OnContactStay", [&] { comp->OnContactStay(*col); });
+                else GuardedCall(comp, "OnContactExit", [&] { comp->OnContactExit(*col); });
             }
         }
     };
