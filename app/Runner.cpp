@@ -1,6 +1,11 @@
 #include "app/Runner.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -18,6 +23,10 @@
 #include "platform/input/InputModule.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Render.h"
+#include "platform/input/InputScript.h"
+#include "platform/physics/Body.h"
+#include "players/RQ_Control.h"
+#include "players/RQ_InputControl.h"
 #include "players/RQ_SplitScreen.h"
 
 namespace quorvane {
@@ -32,16 +41,34 @@ std::string UsageText() {
            "  --headless          run without a window or sound card and print a summary\n"
            "  --frames N          stop after N frames (headless default 600)\n"
            "  --dt S              frame time of a headless run in seconds (default 1/60)\n"
-           "  --scene NAME        load content scene NAME on top of the main scene\n"
+           "  --scene NAME        load content scene NAME on top of the main scene instead of\n"
+           "                      the demo world\n"
            "  --seed N            fix the random numbers\n"
            "  --players N         start with N local players on a split screen (1..4)\n"
            "  --data-dir DIR      keep the saves in DIR\n"
            "  --input-script FILE play the timed input events of FILE\n"
-           "  --screenshot F@N    write a PNG of the screen to F after frame N\n"
+           "  --screenshot F@N    write a PNG of the screen to F after frame N (repeat for more)\n"
+           "  --render gl|null    draw with OpenGL (the default) or not at all: a headless run\n"
+           "                      without screenshots runs at full speed with null\n"
            "  --dev               development run (developer switches and overlays)\n"
            "  --version           print the version\n"
            "  --help              print this text\n";
 }
+
+namespace {
+// A whole number from 0 to 4294967295 (a seed is 32 bits; no sign, no wrap-around).
+bool ParseSeed(const std::string& text, uint32_t& out) {
+    std::string_view t = text;
+    while (!t.empty() && std::isspace((unsigned char)t.front())) t.remove_prefix(1);
+    while (!t.empty() && std::isspace((unsigned char)t.back())) t.remove_suffix(1);
+    if (t.empty() || !std::isdigit((unsigned char)t.front())) return false;
+    uint64_t v = 0;
+    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 10);
+    if (ec != std::errc() || ptr != t.data() + t.size() || v > 0xFFFFFFFFull) return false;
+    out = uint32_t(v);
+    return true;
+}
+}  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args) {
     Options o;
@@ -71,12 +98,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 else o.dt = d;
             }
         } else if (a == "--scene") {
-            if (auto v = need(i, a)) o.scene = *v;
+            if (auto v = need(i, a)) {
+                if (!o.scene.empty()) o.error = "--scene given twice: one scene loads on top of the main scene";
+                else if (v->empty()) o.error = "--scene needs a scene name";
+                else o.scene = *v;
+            }
         } else if (a == "--seed") {
             if (auto v = need(i, a)) {
-                int n;
-                if (!eng::ParseInt(*v, n)) o.error = "--seed needs a whole number";
-                else o.seed = uint32_t(n);
+                uint32_t n;
+                if (!ParseSeed(*v, n)) o.error = "--seed needs a whole number from 0 to 4294967295";
+                else o.seed = n;
             }
         } else if (a == "--players") {
             if (auto v = need(i, a)) {
@@ -90,21 +121,47 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 int n;
                 if (at == std::string::npos || at == 0 || !eng::ParseInt(v->substr(at + 1), n) || n < 1)
                     o.error = "--screenshot needs FILE@FRAME with a frame number >= 1";
-                else {
-                    o.screenshot = v->substr(0, at);
-                    o.screenshotFrame = n;
-                }
+                else
+                    o.screenshots.push_back({v->substr(0, at), n});
             }
         } else if (a == "--data-dir") {
-            if (auto v = need(i, a)) o.dataDir = *v;
+            if (auto v = need(i, a)) {
+                if (v->empty()) o.error = "--data-dir needs a folder";
+                else o.dataDir = *v;
+            }
         } else if (a == "--input-script") {
-            if (auto v = need(i, a)) o.inputScript = *v;
+            if (auto v = need(i, a)) {
+                if (v->empty()) o.error = "--input-script needs a file";
+                else o.inputScript = *v;
+            }
+        } else if (a == "--render") {
+            if (auto v = need(i, a)) {
+                if (*v != "gl" && *v != "null") o.error = "--render needs gl or null";
+                else o.render = *v;
+            }
         } else {
             o.error = "unknown option " + a;
         }
     }
+    if (!o.error.empty()) return o;
+    const int last = o.FrameCount();
+    for (const Options::Screenshot& shot : o.screenshots) {
+        if (o.render == "null") {
+            o.error = "--screenshot needs the GL renderer, not --render null";
+            break;
+        }
+        if (last >= 0 && shot.frame > last) {
+            o.error = "--screenshot " + shot.path + "@" + std::to_string(shot.frame) + " is past the last frame (" +
+                      std::to_string(last) + (o.frames >= 0 ? ", --frames" : ", the headless default") + ")";
+            break;
+        }
+    }
     return o;
 }
+
+namespace {
+float Centi(float v) { return std::round(v * 100) / 100 + 0.0f; }  // no "-0"
+}  // namespace
 
 std::string RunSummary::Text() const {
     std::ostringstream s;
@@ -114,7 +171,15 @@ std::string RunSummary::Text() const {
       << "objects " << objects << "\n"
       << "scene " << (scene.empty() ? "Main" : "Main + " + scene) << "\n"
       << "errors " << errors << "\n"
-      << "input events " << inputEvents << "\n"
+      << "input events " << inputEvents << "\n";
+    if (player.present) {
+        s << "player 1 position " << eng::FormatFloats({Centi(player.x), Centi(player.y), Centi(player.z)}) << "\n"
+          << "player 1 speed " << eng::FormatFloat(std::round(player.kmh * 10) / 10) << " km/h\n"
+          << "player 1 drives " << player.drives << (player.inCar ? " (car)" : "") << "\n";
+    } else {
+        s << "player 1 drives nothing\n";
+    }
+    s
       << "pose hash " << std::hex << poseHash << std::dec << "\n";
     return s.str();
 }
@@ -153,7 +218,56 @@ void ApplyPlayerCount(const Options& options) {
 }
 }  // namespace
 
+namespace {
+std::string Joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += (s.empty() ? "" : ", ") + x;
+    return s;
+}
+
+// What stops a run before its first frame: the scene, the input script, the save folder and the
+// screenshot folders; empty when all can be used.
+std::string CheckInputs(const Options& o, const std::string& scene, const std::string& dataDir,
+                        eng::InputScript& script) {
+    namespace fs = std::filesystem;
+    if (scene.empty()) return "the main scene names no demo world (attribute \"world\") and no --scene was given";
+    if (!eng::Content::SceneExists(scene))
+        return "scene \"" + scene + "\" is not in the content (scenes: " + Joined(eng::Content::SceneNames()) + ")";
+    std::string err;
+    if (!o.inputScript.empty() && !script.Load(o.inputScript, &err)) return "input script: " + err;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec || !fs::is_directory(dataDir, ec))
+        return "cannot use the save folder " + dataDir + ": " + (ec ? ec.message() : "not a folder");
+    for (const Options::Screenshot& shot : o.screenshots) {
+        const fs::path folder = fs::path(shot.path).parent_path().empty() ? fs::path(".") : fs::path(shot.path).parent_path();
+        if (!fs::is_directory(folder, ec)) return "cannot write the screenshot " + shot.path + ": no folder " + folder.string();
+        if (access(folder.c_str(), W_OK) != 0)
+            return "cannot write the screenshot " + shot.path + ": the folder " + folder.string() + " is not writable";
+    }
+    return {};
+}
+
+PlayerSummary PlayerOne() {
+    PlayerSummary p;
+    RQ_InputControl* in = RQ_InputControl::GetFirstUser();
+    RQ_Control* c = in ? in->current.get() : nullptr;
+    if (!c) return p;
+    p.present = true;
+    const eng::Vec3 pos = c->transform()->position();
+    p.x = pos.x;
+    p.y = pos.y;
+    p.z = pos.z;
+    const eng::Body* b = c->body.get();
+    p.kmh = (b ? b->velocity().Magnitude() : c->body_linear.Magnitude()) * 3.6f;
+    p.drives = c->object()->name;
+    p.inCar = c->ToCar() != nullptr;
+    return p;
+}
+}  // namespace
+
 RunSummary Run(const Options& options) {
+    namespace fs = std::filesystem;
     RunSummary sum;
     int errorsBefore = eng::Log::ErrorCount();
     eng::App::SetHeadless(options.headless);
@@ -164,35 +278,35 @@ RunSummary Run(const Options& options) {
     );
     if (options.seed) eng::Random::SetRunSeed(*options.seed);
 
-    std::string dataDir = options.dataDir.empty() ? eng::Prefs::DefaultDirectory() : options.dataDir;
-    eng::App::SetDataDir(dataDir);
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec) eng::Log::Error("Cannot create the save folder " + dataDir + ": " + ec.message());
-    eng::Prefs::Open(eng::Prefs::FileIn(dataDir));
+    const std::string dataDir = options.dataDir.empty() ? eng::Prefs::DefaultDirectory() : options.dataDir;
+    sum.scene = options.scene.empty() ? eng::Content::WorldOf("Main") : options.scene;
+    eng::InputScript script;
+    sum.failure = CheckInputs(options, sum.scene, dataDir, script);
+    if (!sum.failure.empty()) return sum;
 
+    eng::App::SetDataDir(dataDir);
+    eng::Prefs::Open(eng::Prefs::FileIn(dataDir));
     eng::Layers::Load(eng::App::ContentDir() + "/layers.xml");
 
     eng::EngineConfig cfg;
     cfg.headless = options.headless;
     cfg.development = eng::App::IsDevelopmentBuild();
     cfg.manualClock = options.headless;
+    cfg.render = options.render;
+    const auto started = fs::file_time_type::clock::now();
+    const int frames = options.FrameCount();
     {
         eng::Engine engine(cfg);
         engine.CreateRegisteredModules();
         eng::InputModule* input = engine.FindModule<eng::InputModule>();
-        if (!options.inputScript.empty() && input) input->LoadScript(options.inputScript);
-        if (!options.screenshot.empty()) eng::Render::RequestScreenshot(options.screenshot, options.screenshotFrame);
+        if (!options.inputScript.empty() && input) input->SetScript(std::move(script));
+        for (const Options::Screenshot& shot : options.screenshots) eng::Render::RequestScreenshot(shot.path, shot.frame);
         eng::World& w = engine.world();
         eng::Content::LoadScene(w, "Main", 0);
-        if (!options.scene.empty()) {
-            sum.scene = options.scene;
-            eng::Content::LoadScene(w, options.scene, 1);
-        }
+        eng::Content::LoadScene(w, sum.scene, 1);
 
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
-        int frames = options.frames >= 0 ? options.frames : (options.headless ? 600 : -1);
         auto start = std::chrono::steady_clock::now();
         auto last = start;
         for (int64_t f = 0; frames < 0 || f < frames; ++f) {
@@ -206,12 +320,7 @@ RunSummary Run(const Options& options) {
                 dt = float(std::chrono::duration<double>(now - last).count());
                 last = now;
             }
-            try {
-                engine.Frame(dt);
-            } catch (...) {
-                // A frame that fails is logged; the run goes on with the next one.
-                eng::Log::Error("Frame " + std::to_string(f) + " failed: " + eng::Log::CurrentExceptionText());
-            }
+            engine.Frame(dt);
             ++sum.frames;
             if (f == 0) ApplyPlayerCount(options);
         }
@@ -221,9 +330,18 @@ RunSummary Run(const Options& options) {
         sum.objects = w.ObjectCount();
         sum.poseHash = HashWorld(w);
         sum.inputEvents = input ? input->ScriptEventsPlayed() : 0;
+        sum.player = PlayerOne();
     }
     eng::Prefs::Close();
     sum.errors = eng::Log::ErrorCount() - errorsBefore;
+    // Every picture asked for was taken in this run, or the run says which was not.
+    for (const Options::Screenshot& shot : options.screenshots) {
+        std::error_code ec;
+        const bool written = fs::exists(shot.path, ec) && fs::last_write_time(shot.path, ec) >= started && !ec;
+        if (written || !sum.failure.empty()) continue;
+        sum.failure = "screenshot " + shot.path + " was not written";
+        if (sum.frames < shot.frame) sum.failure += ": the run ended after frame " + std::to_string(sum.frames);
+    }
     return sum;
 }
 

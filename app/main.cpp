@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     quorvane::RunSummary s = quorvane::Run(o);
-    if (o.headless) std::fputs(s.Text().c_str(), stdout);
+    if (o.headless && (s.frames > 0 || s.failure.empty())) std::fputs(s.Text().c_str(), stdout);
+    if (!s.failure.empty()) {
+        std::fprintf(stderr, "quorvane: %s\n", s.failure.c_str());
+        return 1;
+    }
     return 0;
 }

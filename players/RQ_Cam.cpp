@@ -221,6 +221,13 @@ void RQ_Cam::FromObject(RQ_Control* control) {
             have = true;
             break;
         }
+        // A car without a mesh collider takes the box that makes its body (the first box collider
+        // on the car's own object) in the same local space.
+        for (eng::BoxCollider* bc : car->object()->GetComponents<eng::BoxCollider>()) {
+            if (have || bc->size().SqrMagnitude() <= 0) continue;
+            b = eng::Bounds(bc->center(), bc->size());
+            have = true;
+        }
         if (have) {
             Vec3 lowPos, hiPos;
             ChaseSlotsForBounds(b.center, b.extents, lowPos, hiPos);

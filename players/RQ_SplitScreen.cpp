@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/RQ_ControlArray.h"
 #include "frame/Quorvane.h"
 #include "frame/RQ_Platform.h"
 #include "frame/RQ_Settings.h"
@@ -401,10 +402,19 @@ void RQ_SplitScreen::Item::Update() {
     UpBlood();
 }
 
+namespace {
+// People can be made for the players: a human actor pool with at least one template.
+bool HumanPoolReady() {
+    RQ_ControlArray* pool = RQ_ControlArray::byType(RQ_ControlArray::Type::Human);
+    return pool && !pool->controls.empty();
+}
+}  // namespace
+
 bool RQ_SplitScreen::Item::canNowCreateControl() const {
-    // The start person of the first streamed scene; the human actor pool arrives with the pools.
+    // The start person of the first streamed scene; until people can be made from the human pool,
+    // a start car too (the player then drives it without a person in it).
     RQ_Control* start = Quorvane::g_createControlFrom.get();
-    return index == 0 && start && dynamic_cast<RQ_PlayerControl*>(start);
+    return index == 0 && start && (dynamic_cast<RQ_PlayerControl*>(start) || (start->ToCar() && !HumanPoolReady()));
 }
 
 void RQ_SplitScreen::Item::CreatePlayer() {
@@ -417,7 +427,14 @@ void RQ_SplitScreen::Item::CreatePlayer() {
             controlCreated = true;
             return;
         }
-        if (start->ToCar()) rememberedCar = start;
+        if (start->ToCar()) {
+            rememberedCar = start;
+            if (!HumanPoolReady()) {
+                in->SetCurrent(start);
+                controlCreated = true;
+                return;
+            }
+        }
     }
     // A person from the human pool: none exists before the pools arrive, so the pane tries again
     // next frame.

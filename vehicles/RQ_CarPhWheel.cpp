@@ -20,6 +20,7 @@ using eng::Vec3;
 
 namespace {
 constexpr float kTwoPi = 2.0f * eng::kPi;
+constexpr float kMinTravel = 0.001f;  // metres
 
 // The wheel ray's skip rules (those of RQ_Game_Physics::RaycastWheel), judged as the simulation
 // finds the hits instead of after filling the shared hit buffer; the car's own body is left out
@@ -154,7 +155,9 @@ void RQ_CarPhWheel::UpdateSuspension() {
     const float susp = GetSuspMM();
     eng::Body* body = car_ph->body.get();
 
-    const float c = 1 - m_suspensionLength / susp;
+    // A travel of next to nothing (or less, or no number) counts as a millimetre: a wheel in
+    // contact is then fully compressed, and the step never divides by zero.
+    const float c = 1 - m_suspensionLength / std::fmax(susp, kMinTravel);
     const float L0 = m_suspensionLengthLast;
     m_suspensionLengthLast = m_suspensionLength;
     float k = damper * (0.5f * c + 1);
@@ -330,7 +333,7 @@ float RQ_CarPhWheel::FloatStep2(float from, float to, float step, float mul_dist
 
 void RQ_CarPhWheel::CalcTwoSuspesion(float allSize, float curSize, float force1, float length1, float force2,
                                      float length2, float& ret1, float& ret2) {
-    const float compression = (1 - curSize / allSize) * allSize;
+    const float compression = allSize != 0 ? (1 - curSize / allSize) * allSize : -curSize;
     const float k1 = length1 != 0 ? force1 / length1 : 0.0f;
     const float k2 = length2 != 0 ? force2 / length2 : 0.0f;
     const float sum = k1 + k2;

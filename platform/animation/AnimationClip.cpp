@@ -1,4 +1,5 @@
 #include "platform/animation/AnimationClip.h"
+#include "platform/animation/AnimationFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,20 +285,10 @@ std::shared_ptr<AnimationClip> AnimationClip::FromXml(std::string_view xml, std:
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Load(std::string_view name, std::string* error) {
-    if (name.empty() || name.find("..") != std::string_view::npos) {
-        if (error) *error = "bad clip name";
-        return nullptr;
-    }
-    std::string path = App::ContentDir() + "/animations/" + std::string(name) + ".xml", text;
-    if (!Content::ReadFile(path, text)) {
-        if (error) *error = path + ": no such clip";
-        return nullptr;
-    }
-    std::vector<std::string> errors;
-    auto clip = FromXml(text, name, &errors);
-    for (const std::string& e : errors) Log::Error(path + ": " + e);
-    if (!clip && error) *error = path + ": not a clip";
-    return clip;
+    return LoadAnimationFile<AnimationClip>("animations", "clip", name, error,
+                                            [&](const std::string& text, std::vector<std::string>& errors) {
+                                                return FromXml(text, name, &errors);
+                                            });
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/MeshRenderer.h"
@@ -67,6 +68,15 @@ struct Animator::Runtime {
         float fade = 0, fadeDuration = 0;
         int pendingPlay = -1;
         float pendingNt = 0;
+        // States left this evaluation (a fade that ended, then a transition at once): their
+        // events up to the moment they were left still fire.
+        struct Left {
+            int state;
+            float prevNt, nt;
+            bool entering;
+        };
+        Left left[2];
+        int leftCount = 0;
         std::vector<std::vector<std::unique_ptr<StateBehaviour>>> behaviours;  // per state
     };
     std::vector<Layer> layers;
@@ -161,6 +171,33 @@ void Animator::EnsureRuntime() const {
     rt_->bindings.resize(c->bindings.size());
     rt_->finalValues.resize(c->bindings.size());
     rt_->written.resize(c->bindings.size());
+    for (const StartValue& sv : parameters) {
+        int i = c->FindParameter(sv.name);
+        if (i < 0) {
+            if (c->FirstReport("param:" + sv.name))
+                Log::Warning("State machine \"" + c->name + "\" has no parameter \"" + sv.name + "\"");
+            continue;
+        }
+        float v = 0;
+        int n = 0;
+        bool ok = false;
+        switch (c->parameters[size_t(i)].type) {
+            case AnimatorParameterType::Float: ok = ParseFloat(sv.value, v); break;
+            case AnimatorParameterType::Int:
+                ok = ParseInt(sv.value, n);
+                v = float(n);
+                break;
+            case AnimatorParameterType::Bool:
+            case AnimatorParameterType::Trigger:
+                ok = sv.value == "true" || sv.value == "false";
+                v = sv.value == "true" ? 1.0f : 0.0f;
+                break;
+        }
+        if (ok) rt_->params[size_t(i)] = v;
+        else
+            Log::Error("Animator on " + (object() ? PathOf(object()) : std::string("?")) + ": parameter \"" + sv.name +
+                       "\": bad value \"" + sv.value + "\"");
+    }
 }
 
 void Animator::ForEachBehaviour(const std::function<void(StateBehaviour*)>& fn) const {
@@ -530,6 +567,10 @@ void Animator::Evaluate(float dt) {
         const AnimatorLayer& def = c.layers[l];
         int li = int(l);
         L.entering = L.nextEntering = false;
+        L.leftCount = 0;
+        auto leave = [&L](int state, float prevNt, float nt, bool entering) {
+            if (L.leftCount < 2) L.left[L.leftCount++] = {state, prevNt, nt, entering};
+        };
         if (L.pendingPlay >= 0) {
             if (L.next >= 0) queue(li, L.next, L.nextNt, 2);
             if (L.state >= 0) queue(li, L.state, L.nt, 2);
@@ -556,6 +597,7 @@ void Animator::Evaluate(float dt) {
         }
         if (L.next >= 0 && L.fade >= L.fadeDuration) {
             queue(li, L.state, L.nt, 2);
+            leave(L.state, L.prevNt, L.nt, L.entering);
             L.state = L.next;
             L.nt = L.nextNt;
             L.prevNt = L.nextPrevNt;
@@ -589,6 +631,7 @@ void Animator::Evaluate(float dt) {
                 queue(li, fired->to, fired->offset, 0);
                 if (fired->duration <= 0) {
                     queue(li, L.state, L.nt, 2);
+                    leave(L.state, L.prevNt, L.nt, L.entering);
                     L.state = fired->to;
                     L.nt = L.prevNt = fired->offset;
                     L.entering = true;
@@ -655,6 +698,7 @@ void Animator::Evaluate(float dt) {
         float fw = L.next >= 0 && L.fadeDuration > 0 ? Clamp01(L.fade / L.fadeDuration) : 0.0f;
         addState(0, L.state, L.prevNt, L.nt, 1 - fw, L.entering);
         if (L.next >= 0) addState(1, L.next, L.nextPrevNt, L.nextNt, fw, L.nextEntering);
+        for (int k = 0; k < L.leftCount; ++k) addState(2 + k, L.left[k].state, L.left[k].prevNt, L.left[k].nt, 0, L.left[k].entering);
 
         if (lw > 0) {
             for (int b : c.layerBindings[l]) {

@@ -39,15 +39,28 @@ public:
     Animator();
     ~Animator() override;
 
+    // A parameter's start value on this animator, over the state machine's own:
+    //   <Animator controller="Person"><parameters><set name="up" value="1.1"/></parameters></Animator>
+    struct StartValue {
+        std::string name;
+        std::string value;  // "1.5", "3", "true" by the parameter's kind
+        static void Describe(Fields& f) {
+            f.Add("name", &StartValue::name);
+            f.Add("value", &StartValue::value);
+        }
+    };
+
     std::shared_ptr<AnimatorController> controller;
     AnimatorCullingMode cullingMode = AnimatorCullingMode::CullCompletely;
     float speed = 1;
+    std::vector<StartValue> parameters;
 
     static void Describe(Fields& f) {
         Component::Describe(f);
         f.Add("controller", &Animator::controller);
         f.Add("cullingMode", &Animator::cullingMode);
         f.Add("speed", &Animator::speed);
+        f.Add("parameters", &Animator::parameters);
     }
 
     // Another state machine: parameters, states and behaviours start afresh.

@@ -1,4 +1,5 @@
 #include "platform/animation/AnimatorController.h"
+#include "platform/animation/AnimationFiles.h"
 
 #include <algorithm>
 #include <map>
@@ -454,20 +455,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromXml(std::string_view
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Load(std::string_view name, std::string* error) {
-    if (name.empty() || name.find("..") != std::string_view::npos || name.find('/') != std::string_view::npos) {
-        if (error) *error = "bad state machine name";
-        return nullptr;
-    }
-    std::string path = App::ContentDir() + "/animators/" + std::string(name) + ".xml", text;
-    if (!Content::ReadFile(path, text)) {
-        if (error) *error = path + ": no such state machine";
-        return nullptr;
-    }
-    std::vector<std::string> errors;
-    auto c = FromXml(text, name, &errors, [](std::string_view clip, std::string* e) { return Assets::Get<AnimationClip>(clip, e); });
-    for (const std::string& e : errors) Log::Error(path + ": " + e);
-    if (!c && error) *error = path + ": not a state machine";
-    return c;
+    return LoadAnimationFile<AnimatorController>(
+        "animators", "state machine", name, error, [&](const std::string& text, std::vector<std::string>& errors) {
+            return FromXml(text, name, &errors, [](std::string_view clip, std::string* e) { return Assets::Get<AnimationClip>(clip, e); });
+        });
 }
 
 namespace {

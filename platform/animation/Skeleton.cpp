@@ -1,17 +1,17 @@
 #include "platform/animation/Skeleton.h"
 
+#include <algorithm>
+
 namespace eng {
 
 QV_COMPONENT(Skeleton);
 
 bool HumanBoneFromName(std::string_view name, HumanBone& out) {
     auto names = EnumNames<HumanBone>();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (name == names[i]) {
-            out = HumanBone(i);
-            return true;
-        }
-    return false;
+    auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end()) return false;
+    out = HumanBone(it - names.begin());
+    return true;
 }
 
 namespace {

@@ -170,6 +170,13 @@ bool Content::SceneExists(std::string_view name) {
     return std::filesystem::is_regular_file(ScenePath(name), ec);
 }
 
+std::string Content::WorldOf(std::string_view scene) {
+    std::string text;
+    if (!SceneExists(scene) || !ReadFile(ScenePath(scene), text)) return {};
+    XmlDoc doc = XmlDoc::Parse(text);
+    return doc.IsValid() ? doc.Root().Attr("world") : std::string();
+}
+
 std::vector<std::string> Content::SceneNames() {
     std::vector<std::string> v;
     std::error_code ec;

@@ -27,6 +27,9 @@ public:
     static std::vector<SceneObject*> LoadSceneText(World& w, std::string_view xml, std::string_view label,
                                                    int sceneId = 0);
     static bool SceneExists(std::string_view name);
+    // The scene named by the "world" attribute of a scene's root element: the main scene names the
+    // demo world that a run without --scene loads on top of it. Empty when there is none.
+    static std::string WorldOf(std::string_view scene);
     static std::vector<std::string> SceneNames();
     static std::string ScenePath(std::string_view name);
 

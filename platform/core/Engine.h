@@ -49,6 +49,9 @@ struct EngineConfig {
     int maxStepsPerFrame = 5;
     // Headless runs use a manual real clock advanced by each frame's time.
     bool manualClock = false;
+    // The renderer: "gl", "null" (draws nothing, records what would be drawn), or empty for GL
+    // unless the environment says QV_RENDER=null.
+    std::string render;
 };
 
 class Engine {

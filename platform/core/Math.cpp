@@ -582,10 +582,14 @@ AnimationCurve::AnimationCurve(std::vector<Keyframe> k) : keys(std::move(k)) {
 
 float AnimationCurve::Evaluate(float t) const {
     if (keys.empty()) return 0.0f;
-    if (t <= keys.front().time) return keys.front().value;
-    if (t >= keys.back().time) return keys.back().value;
+    // A time that is no number reads as the start; so does anything not after the first key.
+    if (std::isnan(t) || !(t > keys.front().time)) return keys.front().value;
+    if (!(t < keys.back().time)) return keys.back().value;
     auto it = std::upper_bound(keys.begin(), keys.end(), t,
                                [](float time, const Keyframe& k) { return time < k.time; });
+    // Only keys out of order (a time that is no number) can put the search at an end.
+    if (it == keys.begin()) return keys.front().value;
+    if (it == keys.end()) return keys.back().value;
     const Keyframe& k1 = *it;
     const Keyframe& k0 = *(it - 1);
     float dt = k1.time - k0.time;

@@ -1,4 +1,5 @@
 #include "platform/mesh/MeshGen.h"
+#include "platform/mesh/Humanoid.h"
 
 #include "platform/core/FloatText.h"
 
@@ -250,6 +251,7 @@ const KindSpec kKinds[] = {
     {"capsule", {"radius", "height"}, 2, {{"segment count", 16, 3}}, 1},
     {"plane", {"size x", "size z"}, 2, {{"x division count", 1, 1}, {"z division count", 1, 1}}, 2},
     {"quad", {"width", "height"}, 2, {}, 0},
+    {"humanoid", {"height"}, 1, {}, 0},
 };
 
 }  // namespace
@@ -268,7 +270,7 @@ std::shared_ptr<Mesh> FromSpec(std::string_view text, std::string* error) {
         if (tok[0] == ks.kind) k = &ks;
     if (!k)
         return fail("unknown mesh kind \"" + std::string(tok[0]) +
-                    "\" (box, subbox, cylinder, sphere, capsule, plane, quad)");
+                    "\" (box, subbox, cylinder, sphere, capsule, plane, quad, humanoid)");
 
     const int given = static_cast<int>(tok.size()) - 1;
     if (given < k->sizeCount) {
@@ -318,6 +320,8 @@ std::shared_ptr<Mesh> FromSpec(std::string_view text, std::string* error) {
         mesh = Capsule(sizes[0], sizes[1], counts[0]);
     else if (kind == "plane")
         mesh = Plane(sizes[0], sizes[1], counts[0], counts[1]);
+    else if (kind == "humanoid")
+        mesh = Humanoid::Body(sizes[0]);
     else
         mesh = Quad(sizes[0], sizes[1]);
 

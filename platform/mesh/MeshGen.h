@@ -33,7 +33,8 @@ std::shared_ptr<Mesh> Quad(float w, float h);
 
 // Builds the mesh a content mesh name describes: "box 2 1 4", "subbox 2 1 4 8",
 // "cylinder 0.5 2 24", "sphere 0.5 16 12", "capsule 0.5 2 16", "plane 100 100 10 10",
-// "quad 1 1". Sizes are required positive numbers (C locale); trailing counts may be left out
+// "quad 1 1", "humanoid 1.8" (the skinned person of Humanoid.h, standing on the origin). Sizes are
+// required positive numbers (C locale); trailing counts may be left out
 // (subbox 8 divisions, cylinder 24 and capsule 16 segments, sphere 24 segments and half as many
 // rings, plane 1 x 1). The mesh is named after the text, its words joined by single spaces.
 // An unknown kind, a bad or missing size, a count that is not a whole number in range, or extra

@@ -468,6 +468,8 @@ int Screen::targetFrameRate() { return g_targetFps; }
 QV_ENGINE_MODULE(RenderModule, 400, [](const EngineConfig& c) {
     RenderOptions o;
     o.visibleWindow = !c.headless;
+    if (c.render == "null") o.backend = RenderBackend::Null;
+    else if (c.render == "gl") o.backend = RenderBackend::Gl;
     return std::make_unique<RenderModule>(c, o);
 });
 

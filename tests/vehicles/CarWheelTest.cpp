@@ -172,6 +172,27 @@ TEST(CarWheelSuspension, LandingDampsAgainstTheLastExtensionWithContact) {
     EXPECT_GT(std::fabs(spring(0.14f) - spring(rest)), 0.05f);
 }
 
+// Whatever travel the wheels are given (none, less than none, not a number, next to none), the
+// step stays defined: no NaN reaches the body.
+TEST(CarWheelSuspension, AnyTravelKeepsTheCarDefined) {
+    for (float susp_cm : {0.0f, -3.0f, std::nanf(""), 1e-40f}) {
+        SCOPED_TRACE(std::to_string(susp_cm) + " cm");
+        PhysicsWorld pw;
+        pw.Ground();
+        TestCar car = MakeCar(pw, {0, 0.4f, 0});
+        car.root->GetComponent<RQ_ParamWheel>()->susp_cm = susp_cm;
+        bool finite = true;
+        for (int i = 0; i < 120 && finite; ++i) {
+            pw.Step();
+            const Vec3 p = car.body->position(), v = car.body->velocity();
+            for (float x : {p.x, p.y, p.z, v.x, v.y, v.z}) finite = finite && std::isfinite(x);
+            for (RQ_CarPhWheel* w : car.wheels) finite = finite && std::isfinite(w->m_SuspensionForce);
+        }
+        EXPECT_TRUE(finite);
+        EXPECT_GT(car.body->position().y, -1.0f) << "fell through the ground";
+    }
+}
+
 TEST(CarWheelSuspension, SteepNormalTakesTheFallbackPoint) {
     PhysicsWorld pw;
     // A 75 degree plate under the front-left wheel only.

@@ -241,6 +241,23 @@ TEST(Animator, EventsFireOncePerPassEvenWhenAFrameStepsOverThem) {
     EXPECT_EQ(ev->calls, (std::vector<std::string>{"Done"}));
 }
 
+// A door's last event sits at the very end of its clip, where the state is left.
+TEST(Animator, AStateLeftAtItsEndStillFiresItsLastEvent) {
+    for (const char* duration : {"0", "0.25"}) {
+        SCOPED_TRACE(duration);
+        AnimRig r;
+        EventLog* ev = r.root->AddComponent<EventLog>();
+        r.Clip("Swing", R"(<event time="0.5" function="Done"/>)", "length=\"0.5\"");
+        r.Clip("Still", "", "length=\"1\"");
+        r.Animate(std::string(R"(<animator><layer>
+            <state name="Swing" clip="Swing"><transition to="Rest" exitTime="1" duration=")") +
+                  duration + R"("/></state>
+            <state name="Rest" clip="Still"/></layer></animator>)");
+        r.Step(30);
+        EXPECT_EQ(ev->calls, (std::vector<std::string>{"Done"}));
+    }
+}
+
 TEST(Animator, AnEventWithoutReceiverIsReportedOnce) {
     AnimRig r;
     LogCapture log;
@@ -442,6 +459,27 @@ TEST(Animator, HandlersThatDestroyAndDeactivateDuringThePassAreSafe) {
     EXPECT_FALSE(people[0]->activeSelf());
     EXPECT_FALSE(people[2]->activeSelf());
     EXPECT_TRUE(Animator::Active().empty());
+}
+
+TEST(Animator, ContentGivesAnAnimatorItsOwnStartValues) {
+    AnimRig r;
+    TwoPoses(r);
+    Assets::Add<AnimatorController>("TestStart", r.Controller(R"(<animator>
+        <parameters><float name="up" value="2"/><int name="n" value="1"/><bool name="b"/><bool name="c" value="true"/></parameters>
+        <layer><state name="A" clip="A"/></layer></animator>)"));
+    LogCapture log;
+    SceneObject* t = Content::TemplateFromText(r.world(), R"(<object name="Starter">
+        <Animator controller="TestStart"><parameters>
+          <set name="up" value="1.5"/><set name="b" value="true"/><set name="c" value="false"/>
+          <set name="n" value="lots"/><set name="zz" value="1"/>
+        </parameters></Animator></object>)", "Starter");
+    Animator* a = r.world().Clone(t)->GetComponent<Animator>();
+    EXPECT_FLOAT_EQ(a->GetFloat("up"), 1.5f);
+    EXPECT_TRUE(a->GetBool("b"));
+    EXPECT_FALSE(a->GetBool("c"));
+    EXPECT_EQ(a->GetInteger("n"), 1) << "a bad value keeps the state machine's own";
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "parameter \"n\": bad value \"lots\""));
+    EXPECT_TRUE(log.Contains("no parameter \"zz\""));
 }
 
 TEST(Animator, ClonesPlayOnTheirOwnAndTemplatesNever) {

@@ -517,6 +517,17 @@ TEST(MathCurve, Evaluate) {
     AnimationCurve stepped({{0, 1, 0, kInfinity}, {1, 5, kInfinity, 0}});
     EXPECT_EQ(stepped.Evaluate(0.7f), 1.0f);
     EXPECT_EQ(stepped.Evaluate(1.0f), 5.0f);
+    // Times that are no number give the first key's value; infinite ones clamp to the ends.
+    for (const AnimationCurve* c : {&one, &lin, &three, &stepped}) {
+        EXPECT_EQ(c->Evaluate(std::nanf("")), c->keys.front().value);
+        EXPECT_EQ(c->Evaluate(-std::nanf("")), c->keys.front().value);
+        EXPECT_EQ(c->Evaluate(kInfinity), c->keys.back().value);
+        EXPECT_EQ(c->Evaluate(-kInfinity), c->keys.front().value);
+    }
+    // A key whose time is no number never leads outside the keys.
+    AnimationCurve broken;
+    broken.keys = {{0, 1, 0, 0}, {std::nanf(""), 2, 0, 0}, {2, 3, 0, 0}};
+    for (float t : {-1.0f, 0.5f, 1.0f, 1.5f, 3.0f, std::nanf("")}) EXPECT_TRUE(std::isfinite(broken.Evaluate(t))) << t;
 }
 
 TEST(MathCurve, AddKeyKeepsTimeOrder) {

@@ -210,30 +210,148 @@ TEST(PhysicsQueries, RaycastsHonourLayerMasksAndTriggers) {
     EXPECT_EQ(Physics::RaycastAll(down, buf, kInfinity, Layers::GetMask({"Car"})), 1);
 }
 
-TEST(PhysicsQueries, RaysMeetALargeBoxOnItsFaceEverywhere) {
-    // A road-sized slab: every query must find its top face at y = 0 to well under a millimetre,
-    // wherever on it the ray comes down, since wheels read their spring length from it.
-    PhysicsWorld pw;
-    pw.Box("Slab", {0, -0.5f, 150}, {200, 1, 500}, 0);
-    struct AcceptAll : RayHitFilter {
-        bool Accept(const RaycastHit&) const override { return true; }
-    } all;
+// Every ray query on one ray: nearest, filtered nearest and all hits must agree on the face.
+struct AcceptAll : RayHitFilter {
+    bool Accept(const RaycastHit&) const override { return true; }
+};
+
+// Casts the ray with each query and checks each answer: the first collider met is `expect`, at
+// `distance` (to 0.5 mm) with the normal `normal`. Returns false on the first miss.
+bool RaysAgree(const Ray& ray, float maxDistance, float distance, const Vec3& normal, const Collider* expect,
+               const std::string& where) {
+    static const AcceptAll all;
+    RaycastHit nearest, filtered;
     std::array<RaycastHit, 8> buf;
-    float worst = 0;
-    for (float x : {-0.8f, 0.3f, 7.1f, 63.4f})
-        for (float z = -40; z < 380; z += 13.7f) {
-            const Ray ray({x, 0.7f, z}, {0, -1, 0});
-            RaycastHit nearest, filtered;
-            ASSERT_TRUE(Physics::Raycast(ray, nearest, 1.0f)) << x << " " << z;
-            ASSERT_TRUE(RaycastNearestFiltered(ray, filtered, 1.0f, nullptr, all)) << x << " " << z;
-            ASSERT_EQ(Physics::RaycastAll(ray, buf, 1.0f), 1);
-            for (const RaycastHit* h : {&nearest, &filtered, &buf[0]}) {
-                worst = std::max(worst, std::fabs(h->point.y));
-                EXPECT_NEAR(h->distance, 0.7f, 5e-4f) << x << " " << z;
-                ExpectNear(h->normal, {0, 1, 0}, 5e-3f);
-            }
+    bool ok = true;
+    auto check = [&](const char* query, bool found, const RaycastHit& h) {
+        if (!found) {
+            ADD_FAILURE() << query << " missed at " << where;
+            ok = false;
+            return;
         }
-    EXPECT_LT(worst, 5e-4f);
+        if (std::fabs(h.distance - distance) > 5e-4f || Vec3::Angle(h.normal, normal) > 0.05f ||
+            (expect && h.collider != expect)) {
+            ADD_FAILURE() << query << " at " << where << ": distance " << h.distance << " (want " << distance
+                          << ") normal " << h.normal.x << " " << h.normal.y << " " << h.normal.z;
+            ok = false;
+        }
+    };
+    check("Raycast", Physics::Raycast(ray, nearest, maxDistance), nearest);
+    check("RaycastNearestFiltered", RaycastNearestFiltered(ray, filtered, maxDistance, nullptr, all), filtered);
+    int n = Physics::RaycastAll(ray, buf, maxDistance);
+    const RaycastHit* first = nullptr;
+    for (int i = 0; i < n; ++i)
+        if (!first || buf[size_t(i)].distance < first->distance) first = &buf[size_t(i)];
+    check("RaycastAll", first != nullptr, first ? *first : nearest);
+    return ok;
+}
+
+struct SlabCase {
+    const char* name;
+    Vec3 size;    // metres
+    Vec3 centre;
+    Vec3 euler;   // degrees
+};
+
+void PrintTo(const SlabCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeBoxRays : public ::testing::TestWithParam<SlabCase> {};
+
+// Road-sized to five-kilometre slabs, level or tilted: every query finds the top face to well
+// under a millimetre, with its true normal, wherever on it the ray comes down (wheels read their
+// spring length from it), including a centimetre from the edges and at the corners.
+TEST_P(LargeBoxRays, MeetTheTopFaceEverywhere) {
+    const SlabCase c = GetParam();
+    PhysicsWorld pw;
+    SceneObject* slab = pw.Box("Slab", c.centre, c.size, 0);
+    slab->transform()->SetRotation(Quat::Euler(c.euler));
+    const Collider* col = slab->GetComponent<BoxCollider>();
+    const Quat rot = slab->transform()->rotation();
+    const Vec3 up = rot * Vec3::Up(), right = rot * Vec3::Right(), fwd = rot * Vec3::Forward();
+    const float hx = c.size.x * 0.5f, hz = c.size.z * 0.5f;
+    // Points on the top face in its own axes: a spread over the face at least 1 m inside...
+    std::vector<std::pair<float, float>> points;
+    uint32_t seed = 7;
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 600; ++i) points.push_back({(rnd() * 2 - 1) * (hx - 1), (rnd() * 2 - 1) * (hz - 1)});
+    // ... and near every edge and corner.
+    for (float inset : {0.005f, 0.02f, 0.1f, 0.5f})
+        for (float sign : {-1.0f, 1.0f}) {
+            points.push_back({sign * (hx - inset), (rnd() * 2 - 1) * (hz - 1)});
+            points.push_back({(rnd() * 2 - 1) * (hx - 1), sign * (hz - inset)});
+            points.push_back({sign * (hx - inset), -sign * (hz - inset)});
+            points.push_back({sign * (hx - inset), sign * (hz - inset)});
+        }
+    int misses = 0;
+    for (auto [u, v] : points) {
+        const Vec3 face = c.centre + up * (c.size.y * 0.5f) + right * u + fwd * v;
+        const Ray ray(face + up * 0.7f, up * -1.0f);
+        if (!RaysAgree(ray, 1.0f, 0.7f, up, col, std::to_string(u) + " " + std::to_string(v))) ++misses;
+        if (misses > 5) break;
+    }
+    EXPECT_EQ(misses, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slabs, LargeBoxRays,
+    ::testing::Values(SlabCase{"Road200x500", {200, 1, 500}, {0, -0.5f, 150}, {0, 0, 0}},
+                      SlabCase{"Road200x1000", {200, 1, 1000}, {0, -0.5f, 0}, {0, 0, 0}},
+                      SlabCase{"Field600x2000", {600, 1, 2000}, {0, -0.5f, 0}, {0, 0, 0}},
+                      SlabCase{"Field2000", {2000, 1, 2000}, {0, -0.5f, 0}, {0, 0, 0}},
+                      SlabCase{"Ground5000", {5000, 1, 5000}, {0, -0.5f, 0}, {0, 0, 0}},
+                      SlabCase{"Thin5000", {5000, 0.2f, 5000}, {300, 12, -400}, {0, 0, 0}},
+                      SlabCase{"Turned2000", {2000, 2, 2000}, {0, -1, 0}, {0, 33, 0}},
+                      SlabCase{"Sloped1000", {1000, 2, 1000}, {0, -1, 0}, {7, 20, -4}}),
+    [](const ::testing::TestParamInfo<SlabCase>& i) { return std::string(i.param.name); });
+
+// A flat road made of boxes is flat to the wheels: at the joint of two, and where four meet, no
+// dip, no slope and no gap, for static boxes and for boxes of one compound body alike.
+TEST(PhysicsQueries, CoplanarBoxesAreFlatAcrossTheirJoints) {
+    for (bool compound : {false, true}) {
+        SCOPED_TRACE(compound ? "compound" : "static");
+        PhysicsWorld pw;
+        SceneObject* deck = nullptr;
+        if (compound) {
+            deck = pw.Object("Deck", {0, 0, 0});
+            Body* b = deck->AddComponent<Body>();
+            b->SetKinematic(true);
+        }
+        for (int ix = 0; ix < 2; ++ix)
+            for (int iz = 0; iz < 2; ++iz) {
+                Vec3 centre(ix ? 5.0f : -5.0f, -0.5f, iz ? 5.0f : -5.0f);
+                SceneObject* tile = compound ? pw.world().CreateObject("Tile", deck->transform()) : pw.Object("Tile", centre);
+                if (compound) tile->transform()->SetLocalPosition(centre);
+                tile->AddComponent<BoxCollider>()->SetSize({10, 1, 10});
+            }
+        pw.Step();
+        int misses = 0;
+        for (float x = -0.06f; x <= 0.0601f; x += 0.0025f)
+            for (float z : {-3.0f, -0.01f, 0.0f, 0.004f, 2.0f}) {
+                for (Vec3 p : {Vec3(x, 0.7f, z), Vec3(z, 0.7f, x)}) {
+                    if (!RaysAgree(Ray(p, {0, -1, 0}), 1.0f, 0.7f, Vec3::Up(), nullptr,
+                                   std::to_string(p.x) + " " + std::to_string(p.z)))
+                        ++misses;
+                }
+                if (misses > 5) break;
+            }
+        EXPECT_EQ(misses, 0);
+        // The part that was hit is the one under the ray.
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Ray({4, 1, -4}, {0, -1, 0}), hit));
+        EXPECT_NEAR(hit.collider->transform()->position().x, 5, 1e-4f);
+        EXPECT_NEAR(hit.collider->transform()->position().z, -5, 1e-4f);
+        // A ray from inside a box does not meet it; one from its surface meets it at once.
+        EXPECT_FALSE(Physics::Raycast(Ray({3, -0.5f, 3}, {0, -1, 0}), hit, 5));
+        ASSERT_TRUE(Physics::Raycast(Ray({3, 0, 3}, {0, -1, 0}), hit, 5));
+        EXPECT_NEAR(hit.distance, 0, 1e-5f);
+        // From the side, the side face.
+        ASSERT_TRUE(Physics::Raycast(Ray({20, -0.5f, 3}, {-1, 0, 0}), hit, 30));
+        EXPECT_NEAR(hit.distance, 10, 5e-4f);
+        ExpectNear(hit.normal, {1, 0, 0}, 1e-4f);
+    }
 }
 
 TEST(PhysicsQueries, RaycastAllReportsEachColliderOnceUpToTheBufferSize) {

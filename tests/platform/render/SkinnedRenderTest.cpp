@@ -79,7 +79,9 @@ TEST(SkinnedRender, DrawsWithTheBoneMatricesOfTheFrameAndQuality) {
     QualitySettings::SetSkinWeights(0);
     rw.Step();
     for (const DrawRecord& r : Render::Records())
-        if (r.object == "Bar") EXPECT_EQ(r.skinWeights, 2);
+        if (r.object == "Bar") {
+            EXPECT_EQ(r.skinWeights, 2);
+        }
     QualitySettings::Reset();
 }
 

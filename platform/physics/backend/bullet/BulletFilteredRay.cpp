@@ -102,7 +102,7 @@ bool RaycastNearestFiltered(const Ray& ray, RaycastHit& hit, float maxDistance, 
     if (!(len > 0) || ray.direction.SqrMagnitude() < 0.5f) return false;
     const btVector3 from = BulletWorld::ToBt(ray.origin), to = BulletWorld::ToBt(ray.origin + ray.direction * len);
     FilteredNearest cb(skipBody, filter, from, to, len);
-    w.dynamics()->rayTest(from, to, cb);
+    detail::RayTest(*w.dynamics(), from, to, cb);
     if (!cb.found) return false;
     hit = cb.best;
     return true;

@@ -1152,7 +1152,7 @@ bool BulletWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, ui
     if (!(len > 0) || ray.direction.SqrMagnitude() < 0.5f) return false;
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * len);
     NearestRay cb(mask, triggers, from, to, len);
-    dyn_->rayTest(from, to, cb);
+    detail::RayTest(*dyn_, from, to, cb);
     if (!cb.found) return false;
     hit = cb.hit;
     return true;
@@ -1165,7 +1165,7 @@ int BulletWorld::RaycastAll(const Ray& ray, std::span<RaycastHit> hits, float ma
     if (!(len > 0) || hits.empty() || ray.direction.SqrMagnitude() < 0.5f) return 0;
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * len);
     AllRay cb(mask, triggers, from, to, len, hits);
-    dyn_->rayTest(from, to, cb);
+    detail::RayTest(*dyn_, from, to, cb);
     return cb.n;
 }
 

@@ -23,6 +23,10 @@ namespace detail {
 // flat box's face by centimetres, which a wheel on the ground feels as a bump every few steps.
 inline constexpr unsigned kRayTestFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
 
+// Every ray query of the physics layer: the world's ray test with boxes met exactly, to the face
+// and its true normal whatever their size and however near an edge.
+void RayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
+
 struct BodyState;
 struct ColliderState;
 struct JointState;

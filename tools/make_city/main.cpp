@@ -1,7 +1,7 @@
-// quorvane_citygen: writes the city into the content folder, or checks that the committed
+// make_city: writes the city into the content folder, or checks that the committed
 // content is what the generator writes.
 //
-//   quorvane_citygen [--seed N] [--check] [CONTENT_DIR]
+//   make_city [--seed N] [--check] [CONTENT_DIR]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         if (a == "--check") check = true;
         else if (a == "--seed" && i + 1 < argc) seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else if (a == "--help" || a.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "usage: quorvane_citygen [--seed N] [--check] [CONTENT_DIR]\n");
+            std::fprintf(stderr, "usage: make_city [--seed N] [--check] [CONTENT_DIR]\n");
             return a == "--help" ? 0 : 2;
         } else dir = a;
     }
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         for (const std::string& f : differ) std::fprintf(stderr, "differs from the generator: %s\n", f.c_str());
-        std::fprintf(stderr, "run quorvane_citygen to write the city again\n");
+        std::fprintf(stderr, "run make_city to write the city again\n");
         return 1;
     }
     std::string error;

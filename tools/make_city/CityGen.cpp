@@ -774,7 +774,7 @@ std::string City::Scene() {
     WriteWayPoints(nets);
     std::vector<const Node*> roots;
     for (const Node& n : roots_) roots.push_back(&n);
-    return WriteScene(roots, "The city, written by tools/citygen (do not edit by hand: change the generator and run it).");
+    return WriteScene(roots, "The city, written by tools/make_city (do not edit by hand: change the generator and run it).");
 }
 
 std::string MaterialXml(const std::string& shader, eng::Color color, float gloss, const std::string& texture = {},
