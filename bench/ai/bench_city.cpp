@@ -19,7 +19,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Light.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Render.h"
 
@@ -144,21 +143,17 @@ void Frames(benchmark::State& state, const char* scene, Vec3 start, float yaw) {
     QualitySettings::SetLodBias(2);
     SceneObject* cam = g.w().Clone(Content::Template(g.w(), "PlayerCamera"));
     cam->transform()->SetPositionAndRotation(start + Quat::Euler(0, yaw, 0) * Vec3(0, 2.5f, -6), Quat::Euler(8, yaw, 0));
-    if (getenv("NOSHADOW")) for (Light* l : g.w().FindObjectsOfType<Light>()) l->shadows = LightShadows::None;
-    if (getenv("BIAS")) QualitySettings::SetLodBias(float(atof(getenv("BIAS"))));
-    if (getenv("NOLAYER")) { int L = atoi(getenv("NOLAYER")); cam->GetComponent<Camera>()->cullingMask &= ~(1 << L); }
-    if (getenv("DEFER")) cam->GetComponent<Camera>()->renderingPath = RenderingPath::Deferred;
     for (int i = 0; i < 5; ++i) g.engine->Frame(1 / 60.0f);  // uploads and shader builds first
     double cpu = 0;
     for (auto _ : state) {
         const std::clock_t c0 = std::clock();
-        for (int i = 0; i < 100; ++i) g.engine->Frame(1 / 60.0f);
+        for (int i = 0; i < 300; ++i) g.engine->Frame(1 / 60.0f);
         cpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
     }
     // Frames per second of wall time, and per second of the whole process's processor time (the
-    // GL driver's own threads included): the second does not move with other loads on the machine.
-    state.counters["fps"] = benchmark::Counter(100.0 * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["fps_cpu"] = 100.0 * double(state.iterations()) / cpu;
+    // GL driver's own threads included): the second moves less with other loads on the machine.
+    state.counters["fps"] = benchmark::Counter(300.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps_cpu"] = 300.0 * double(state.iterations()) / cpu;
     state.counters["visible"] = Render::Stats().visible;
     state.counters["draws"] = Render::Stats().draws;
 }

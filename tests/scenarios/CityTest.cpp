@@ -17,6 +17,9 @@
 #include "ai/RQ_TrafficSpawner.h"
 #include "ai/RQ_WayPoint.h"
 #include "frame/Quorvane.h"
+#include "frame/RQ_Game_Camera.h"
+#include "ai/RQ_TrafficItem.h"
+#include "vehicles/RQ_CarControl.h"
 #include "library/RQ_Zelqa_Help.h"
 #include "platform/core/App.h"
 #include "platform/core/Content.h"
@@ -72,11 +75,12 @@ protected:
     static std::vector<RQ_WayPoint*> WayPointsOf(const eng::SceneObject* root) {
         return root->GetComponentsInChildren<RQ_WayPoint>(true);
     }
-    // A ray from 2 m above p straight down meets a collider within 1 m of p's height.
+    // A ray from 2 m above p straight down meets a collider within 1 m of p's height (cars, such
+    // as player 1's on its start marker, are not ground).
     static bool OnGround(Vec3 p) {
         eng::RaycastHit hit;
-        if (!eng::Physics::Raycast(eng::Ray(p + Vec3(0, 2, 0), Vec3::Down()), hit, 3.0f, eng::Physics::kAllLayers,
-                                   eng::QueryTriggers::Ignore))
+        const uint32_t notCars = ~eng::Layers::GetMask({"Car"});
+        if (!eng::Physics::Raycast(eng::Ray(p + Vec3(0, 2, 0), Vec3::Down()), hit, 3.0f, notCars, eng::QueryTriggers::Ignore))
             return false;
         return std::fabs(hit.point.y - p.y) <= 1.0f;
     }
@@ -272,4 +276,34 @@ TEST_F(City, TrafficLookupsThroughTheGridMatchTheFullWalk) {
         ASSERT_TRUE(scan == grid) << "at " << p.x << " " << p.y;
     }
     b.indexed = true;
+}
+
+TEST_F(City, AParkingSpotPutsAPooledCarOnItsGroundAsTheCameraComesNear) {
+    RQ_Spawn* spot = w().FindObjectsOfType<RQ_Spawn>().front();
+    RQ_ControlArray* cars = RQ_ControlArray::byType(RQ_ControlArray::Type::Car);
+    ASSERT_TRUE(spot && cars);
+    const Vec3 p = spot->transform()->position();
+    // No player camera here: the first camera's position is the test's to say.
+    RQ_Game_Camera::firstCam = nullptr;
+    RQ_Game_Camera::firstCamPos = p + Vec3(0, 2, 60);
+    RQ_Game_Camera::firstCamDir = {0, 0, -1};
+    spot->state = RQ_Spawn::State::WillCreate;
+    spot->skipCount = 0;
+    tw_->Step(2);
+    ASSERT_EQ(spot->state, RQ_Spawn::State::Created);
+    ASSERT_EQ(cars->used_items.size(), 1u);
+    RQ_TrafficItem* item = cars->used_items[0].get();
+    RQ_CarControl* car = item->control->ToCar();
+    ASSERT_NE(car, nullptr);
+    tw_->Step(60);
+    // The car stands on the yard where the spot is, facing the spot's way.
+    const Vec3 at = car->transform()->position();
+    EXPECT_LT(Vec2(at.x - p.x, at.z - p.z).Magnitude(), 0.5f);
+    EXPECT_NEAR(at.y - car->buttomY, p.y, 0.3f);
+    EXPECT_GT(Vec3::Dot(car->transform()->forward(), spot->transform()->forward()), 0.99f);
+    // Far away, it goes back to the pool after a little while.
+    RQ_Game_Camera::firstCamPos = p + Vec3(0, 2, 400);
+    tw_->Step(120);
+    EXPECT_FALSE(item->object()->activeSelf());
+    EXPECT_EQ(cars->free_items.size(), 1u);
 }

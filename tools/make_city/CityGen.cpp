@@ -737,17 +737,23 @@ void City::Markers() {
         const char* type;
         Vec3 pos;
     };
-    // On the eastbound lanes of the middle east-west street, half way between two junctions.
-    const float z = C(5);
-    for (const Start& s : {Start{"Start Player 1", "Only_Player1", {-60, 0, z - kLane[1]}},
-                           Start{"Start 2", "Player_Any", {-60, 0, z - kLane[0]}},
-                           Start{"Start 3", "Player_Any", {-72, 0, z - kLane[1]}},
-                           Start{"Start 4", "Player_Any", {-72, 0, z - kLane[0]}}}) {
+    // On the northbound lanes of the middle north-south street, half way between two junctions,
+    // facing north (+z, where the chase camera starts behind a car).
+    const float x = C(5);
+    for (const Start& s : {Start{"Start Player 1", "Only_Player1", {x + kLane[0], 0, -60}},
+                           Start{"Start 2", "Player_Any", {x + kLane[1], 0, -60}},
+                           Start{"Start 3", "Player_Any", {x + kLane[1], 0, -72}},
+                           Start{"Start 4", "Player_Any", {x + kLane[0], 0, -72}}}) {
         Node& n = markers.Child(s.name);
         n.pos = s.pos;
-        n.rot = {0, 90, 0};
         n.Add("RQ_SpawnPos").Set("type", std::string(s.type));
     }
+    // Player 1's car waits on the start marker until people on foot exist.
+    Node& loaded = Root("SceneLoaded", "Player 1 starts in the car on the start marker.");
+    loaded.Add("RQ_SceneLoaded").Set("makeCurrent", std::string("Player Car"));
+    Node& car = Root("Player Car");
+    car.templateName = "Saloon";
+    car.pos = {x + kLane[0], 0.4f, -60};
     for (int h = 0; h < 2; ++h) {
         const auto [bi, bj] = hospitals_[h];
         Node& n = markers.Child(h == 0 ? "Hospital North Door" : "Hospital South Door");
