@@ -725,6 +725,7 @@ void Doors() {
   <!-- Plays a car door: the door's pivot "Door" turns; the events open and close it and say when
        the animation is done. -->
   <Animator controller="CarDoor" cullingMode="AlwaysAnimate"/>
+  <RQ_CarDoorAnim door="Door"/>
   <object name="Door"/>
 </object>
 )");

@@ -4,6 +4,8 @@
   engine_loop.wav  a seamless engine hum (whole number of cycles, so it loops without a click)
   impact.wav       a short thud with a noisy crack on top
   footstep.wav     a soft, short scuff
+  explosion.wav    a car blowing up: a deep boom with a rumble
+  glass.wav        a window bursting: bright tinkles
 
 Run from anywhere: python3 tools/make_sounds.py. The output is the same every time.
 """
@@ -73,12 +75,44 @@ def footstep(rng):
     return out
 
 
+def explosion(rng):
+    n = int(RATE * 1.4)
+    out = []
+    lp = lp2 = 0.0
+    for i in range(n):
+        t = i / RATE
+        noise = rng.uniform(-1, 1)
+        lp += 0.08 * (noise - lp)
+        lp2 += 0.02 * (lp - lp2)
+        boom = math.sin(2 * math.pi * (38 + 50 * math.exp(-t * 8)) * t) * math.exp(-t * 4)
+        env = min(1.0, t / 0.01) * math.exp(-t * 2.2)
+        out.append(boom + 2.5 * lp2 * env + 0.6 * lp * math.exp(-t * 9))
+    return out
+
+
+def glass(rng):
+    n = int(RATE * 0.6)
+    out = [0.0] * n
+    for _ in range(24):
+        start = int(rng.uniform(0, 0.35) * RATE)
+        f = rng.uniform(2500, 6500)
+        amp = rng.uniform(0.3, 1.0)
+        for i in range(start, min(n, start + int(0.12 * RATE))):
+            t = (i - start) / RATE
+            out[i] += amp * math.sin(2 * math.pi * f * t) * math.exp(-t * 40)
+    for i in range(int(0.08 * RATE)):
+        out[i] += rng.uniform(-1, 1) * math.exp(-i / RATE * 50)
+    return out
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     rng = random.Random(7)
     write("engine_loop.wav", engine_loop())
     write("impact.wav", impact(rng))
     write("footstep.wav", footstep(rng))
+    write("explosion.wav", explosion(rng))
+    write("glass.wav", glass(rng))
 
 
 if __name__ == "__main__":

@@ -244,8 +244,8 @@ void RQ_CarControl::Align(Vec3 pos, Quat rot, float maxY) {
 }
 
 void RQ_CarControl::FixIt() {
-    for (RQ_FixIt* f : object()->GetComponentsInChildren<RQ_FixIt>())
-        if (f->enabled()) f->Fix();
+    // Every part on an active object, switched on or not: a lamp that has faded out is disabled.
+    for (RQ_FixIt* f : object()->GetComponentsInChildren<RQ_FixIt>()) f->Fix();
 }
 
 void RQ_CarControl::DestroySelf() {

@@ -11,6 +11,7 @@
 #include "platform/core/Math.h"
 #include "players/RQ_Control.h"
 #include "vehicles/RQ_CarBron.h"
+#include "vehicles/RQ_CarCollisionParticles.h"
 #include "vehicles/RQ_CarKill.h"
 #include "vehicles/RQ_CarLights.h"
 #include "vehicles/RQ_CarRespaum.h"
@@ -39,7 +40,7 @@ public:
     float buttomY = 0.5f;                    // height of the origin above the ground
     int CostK = 0;                           // price in thousands
     // Editor fields no behaviour reads.
-    eng::Ref<eng::SceneObject> collision_particles;
+    eng::Ref<RQ_CarCollisionParticles> collision_particles;
     bool is_car_visible = true;
     bool sport = false;
     bool selo = false;

@@ -12,6 +12,7 @@
 #include "ai/RQ_AI_Trassa.h"
 #include "ai/RQ_SpawnPos.h"
 #include "frame/Quorvane.h"
+#include "frame/RQ_Settings.h"
 #include "platform/core/App.h"
 #include "platform/core/Content.h"
 #include "platform/core/Engine.h"
@@ -139,9 +140,11 @@ void Frames(benchmark::State& state, const char* scene, Vec3 start, float yaw) {
                 start = r->transform()->position();
                 yaw = r->transform()->eulerAngles().y;
             }
-    // The players' camera as the game makes it, with the view-distance setting at its start value.
+    // The players' camera as the split screen makes it (deferred as the settings start), with the
+    // view-distance setting at its start value.
     QualitySettings::SetLodBias(2);
     SceneObject* cam = g.w().Clone(Content::Template(g.w(), "PlayerCamera"));
+    cam->GetComponent<Camera>()->renderingPath = RQ_Settings::isDefferedRendering ? RenderingPath::Deferred : RenderingPath::Forward;
     cam->transform()->SetPositionAndRotation(start + Quat::Euler(0, yaw, 0) * Vec3(0, 2.5f, -6), Quat::Euler(8, yaw, 0));
     for (int i = 0; i < 5; ++i) g.engine->Frame(1 / 60.0f);  // uploads and shader builds first
     double cpu = 0;

@@ -31,6 +31,9 @@ struct ShaderTable {
         add("Overlay/Diff", ShaderKind::OverlayDiff, 2000, false, false);
         add("Overlay/Norm", ShaderKind::OverlayNorm, 2000, false, false);
         add("Overlay/DiffNorm", ShaderKind::OverlayBoth, 2000, false, false);
+        add("Car/Window", ShaderKind::CarWindow, 3000, true, true);
+        add("Car/Light", ShaderKind::CarLight, 2000, true, false);
+        add("Car/LightOverlay", ShaderKind::CarLightOverlay, 3100, false, true);
         for (auto& s : list) ptrs.push_back(&s);
     }
 };

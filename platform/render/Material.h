@@ -5,6 +5,12 @@
 //                       toward _ScratchColor (scrapes), green darkens toward _BurnColor (burns)
 //   "Glass"             lit and transparent: _Main alpha is the opacity
 //   "Emissive"          Standard whose _Emission glows at _EmissionStrength
+//   "Car/Window"        a car's pane, lit and transparent: _Tint is the glass colour, _Main
+//                       alpha its opacity; _Main red shows cracks, green a smashed pane
+//   "Car/Light"         a lamp lens: _LampColor glows at _Main red (the brightness) x
+//                       _EmissionStrength; _Main green marks a broken lamp
+//   "Car/LightOverlay"  a lamp's glow, unlit and transparent: _Main colour, its alpha the
+//                       brightness, soft toward the silhouette
 //   "Unlit"             _Main x _MainTex, no lighting (fog applies)
 //   "UI"                _Main x _MainTex x vertex colour, no lighting, no fog, transparent
 //   "Particles"         vertex colour x _MainTex (round soft spot without a texture), transparent
@@ -25,7 +31,10 @@
 
 namespace eng {
 
-enum class ShaderKind { Standard, DamageTint, Glass, Emissive, Unlit, UI, Particles, OverlayDiff, OverlayNorm, OverlayBoth };
+enum class ShaderKind {
+    Standard, DamageTint, Glass, Emissive, Unlit, UI, Particles, OverlayDiff, OverlayNorm, OverlayBoth,
+    CarWindow, CarLight, CarLightOverlay
+};
 
 class Shader {
 public:

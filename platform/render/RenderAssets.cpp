@@ -1,10 +1,12 @@
-// Render assets by name: meshes (a generator text such as "box 2 1 4"), textures
+// Render assets by name: meshes (a generator text such as "box 2 1 4", or a glTF file
+// content/meshes/<name>.glb for a name without spaces), textures
 // (content/textures/<name>.png) and materials (content/materials/<name>.xml).
 #include <filesystem>
 
 #include "platform/core/App.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Content.h"
+#include "platform/mesh/MeshFile.h"
 #include "platform/mesh/MeshGen.h"
 #include "platform/render/Material.h"
 #include "platform/render/Texture.h"
@@ -15,6 +17,14 @@ namespace {
 
 bool RegisterRenderLoaders() {
     Assets::RegisterLoader<Mesh>([](std::string_view name, std::string* err) -> std::shared_ptr<Mesh> {
+        if (name.find(' ') == std::string_view::npos) {
+            const std::string path = App::ContentDir() + "/meshes/" + std::string(name) + ".glb";
+            if (std::filesystem::exists(path)) {
+                auto m = MeshFile::LoadGlb(path, err);
+                if (m) m->name = std::string(name);
+                return m;
+            }
+        }
         return MeshGen::FromSpec(name, err);
     });
     Assets::RegisterLoader<Texture>([](std::string_view name, std::string* err) -> std::shared_ptr<Texture> {

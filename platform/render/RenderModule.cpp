@@ -288,6 +288,15 @@ void RenderModule::RenderCamera(Camera* cam) {
         }
         addLight(l);
     }
+    // Surfaces take a few lights only: after the sun, the other directional lights, then the
+    // lights nearest to the camera (by the edge of their reach), so those are the ones kept.
+    auto reach = [&f](const gfx::LightItem& l) {
+        if (l.type == LightType::Directional) return -1.0f;
+        return std::max((l.position - f.position).Magnitude() - l.range, 0.0f);
+    };
+    if (f.lights.size() > 2)
+        std::stable_sort(f.lights.begin() + (sun ? 1 : 0), f.lights.end(),
+                         [&reach](const gfx::LightItem& a, const gfx::LightItem& b) { return reach(a) < reach(b); });
 
     // The sun's shadow map covers the first stretch of the view.
     if (sun && sun->shadows != LightShadows::None) {

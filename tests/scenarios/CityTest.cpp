@@ -237,6 +237,8 @@ TEST_F(City, NoBuildingStandsOnARoad) {
     ASSERT_EQ(roads.size(), 11u * 10 * 2 + 11 * 11);
     int buildings = 0;
     for (eng::BoxCollider* b : w().Find("Blocks")->GetComponentsInChildren<eng::BoxCollider>()) {
+        const std::string& name = b->object()->name;
+        if (name.rfind("Building", 0) != 0 && name.rfind("Hospital", 0) != 0 && name != "Garage") continue;
         const eng::Bounds box = b->bounds();
         ++buildings;
         for (const eng::Bounds& road : roads) {

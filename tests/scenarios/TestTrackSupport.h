@@ -1,6 +1,6 @@
 #pragma once
-// The test track with every registered facility, the main scene's root and its car, driven by a
-// computer-driver input whose action values the test sets.
+// The test track (or another scene with a car) with every registered facility, the main scene's
+// root and the car, driven by a computer-driver input whose action values the test sets.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,20 +28,23 @@ public:
     using But = RQ_InputControl::But;
 
     // pos and yaw place the car (on the ground below pos); withMain loads the main scene too.
-    explicit TestTrack(Vec3 pos = {0, 0, 0}, float yaw = 0, bool withMain = false) : tw(true) {
+    explicit TestTrack(Vec3 pos = {0, 0, 0}, float yaw = 0, bool withMain = false, const char* scene = "TestTrack",
+                       const char* carName = "Saloon")
+        : tw(true) {
         RQ_Game_Camera::firstCam = nullptr;
         RQ_Game_Camera::firstCamPos = {0, 0, 0};
         Layers::Load(App::ContentDir() + "/layers.xml");
         if (withMain) Content::LoadScene(tw.world(), "Main", 0);
         // The scene root alone latches the game clock for every step.
         else tw.world().CreateObject("Quorvane")->AddComponent<Quorvane>();
-        Content::LoadScene(tw.world(), "TestTrack", 1);
-        SceneObject* o = tw.world().Find("Saloon");
+        Content::LoadScene(tw.world(), scene, 1);
+        SceneObject* o = tw.world().Find(carName);
         if (!o) return;
         car = o->GetComponent<RQ_CarControl>();
         tw.Step(1);
         car->Align(pos, Quat::Euler(0, yaw, 0), 3);
-        input = RQ_InputControl::Create("Input AI. Saloon", RQ_InputControl::Type::Ai, car);
+        car->ph_car->WasMovedResetForces();  // placed by hand: the tyres start afresh
+        input = RQ_InputControl::Create(std::string("Input AI. ") + carName, RQ_InputControl::Type::Ai, car);
         tw.Step(30);  // settle on the springs
     }
 

@@ -419,10 +419,10 @@ void City::Park(Node& block, Vec3 centre) {
         b.pos = {-30.0f + 20.0f * i, kKerb, 3};
     }
     Node& fence = block.Child("Fence");
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 36; ++i) {
         Node& f = fence.Child("Fence " + std::to_string(i + 1));
         f.templateName = "Fence";
-        f.pos = {-45.0f + 6.0f * i + 1.5f, kKerb, kSlab / 2 - kWalk - 1};
+        f.pos = {-45.0f + 2.5f * (i + 0.5f), kKerb, kSlab / 2 - kWalk - 1};
     }
     (void)centre;
 }
@@ -533,13 +533,13 @@ void City::Lights() {
                     const float off = (kRoad + 0.6f) * (side == 0 ? -1 : 1);
                     Node& l = lights.Child("Lamp " + std::to_string(++n));
                     l.templateName = "StreetLamp";
-                    // The lamp's arm (its +x) reaches over the road.
+                    // The lamp's arm (its +z) reaches over the road.
                     if (axis == 0) {
                         l.pos = {along, kKerb, C(line) + off};
-                        l.rot = {0, side == 0 ? -90.0f : 90.0f, 0};
+                        l.rot = {0, side == 0 ? 0.0f : 180.0f, 0};
                     } else {
                         l.pos = {C(line) + off, kKerb, along};
-                        l.rot = {0, side == 0 ? 0.0f : 180.0f, 0};
+                        l.rot = {0, side == 0 ? 90.0f : -90.0f, 0};
                     }
                 }
     // A bin at one corner of every block.

@@ -79,6 +79,13 @@ void GlDevice::SetMaterial(Prog& p, const Material& m, ShaderKind kind) {
         glUniform4f(p.scratch, s.r, s.g, s.b, s.a);
         glUniform4f(p.burn, b.r, b.g, b.b, b.a);
     }
+    if (kind == ShaderKind::CarWindow || kind == ShaderKind::CarLight) {
+        const char* name = kind == ShaderKind::CarWindow ? "_Tint" : "_LampColor";
+        Color t = m.HasColor(name) ? m.GetColor(name)
+                                   : (kind == ShaderKind::CarWindow ? Color(0.2f, 0.3f, 0.35f, 1) : Color::White());
+        if (kind == ShaderKind::CarLight) t = t * (m.HasFloat("_EmissionStrength") ? m.GetFloat("_EmissionStrength") : 2.0f);
+        glUniform4f(p.tint, t.r, t.g, t.b, t.a);
+    }
 }
 
 void GlDevice::Draw(Prog& p, const DrawItem& d) {

@@ -64,6 +64,7 @@ Prog* GlDevice::Build(const std::string& vs, const std::string& fs, std::string*
     p.gloss = L("uGloss");
     p.emission = L("uEmission");
     p.scratch = L("uScratch");
+    p.tint = L("uTint");
     p.burn = L("uBurn");
     p.receive = L("uReceive");
     p.camPos = L("uCamPos");
@@ -143,6 +144,9 @@ Prog& GlDevice::SurfaceProgram(ShaderKind kind, Mode mode, bool skinned) {
     case ShaderKind::OverlayDiff: defs = "#define OVERLAY_DIFF\n"; break;
     case ShaderKind::OverlayNorm: defs = "#define OVERLAY_NORM\n"; break;
     case ShaderKind::OverlayBoth: defs = "#define OVERLAY_BOTH\n"; break;
+    case ShaderKind::CarWindow: defs = "#define LIT\n#define WINDOW\n"; break;
+    case ShaderKind::CarLight: defs = "#define LIT\n#define LAMP\n"; break;
+    case ShaderKind::CarLightOverlay: defs = "#define GLOW\n#define NOFOG\n"; break;
     }
     if (mode == Mode::GBuffer) defs += "#define MODE_GBUFFER\n";
     return *(known = &Program(key, vs, defs + glsl::kLighting + glsl::kSurfaceFS));

@@ -166,6 +166,7 @@ uniform float uGloss;
 uniform vec3 uEmission;
 uniform vec4 uScratch;
 uniform vec4 uBurn;
+uniform vec4 uTint;
 uniform float uReceive;
 #if defined(MODE_GBUFFER) || defined(OVERLAY_BOTH)
 layout(location = 0) out vec4 o0;
@@ -189,6 +190,35 @@ void main() {
 #endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
+#ifdef WINDOW
+    {
+        // A car pane: the glass colour at the opacity in _Main alpha; red in _Main cracks it into
+        // a web around its middle, green leaves only shards along its frame.
+        vec2 q = vUV * 2.0 - 1.0;
+        float r = length(q);
+        float a = atan(q.y, q.x) * 1.2732;  // eight rays
+        float ray = 1.0 - smoothstep(0.0, 0.06, abs(fract(a + 0.15 * sin(r * 9.0)) - 0.5) * r * 2.0);
+        float ring = 1.0 - smoothstep(0.0, 0.05, abs(fract(r * 3.5 + 0.2 * sin(a * 6.0)) - 0.5));
+        float crack = clamp(max(ray, ring * 0.7) * step(0.5, uColor.r), 0.0, 1.0);
+        base = vec4(mix(uTint.rgb, vec3(0.92), crack), max(uColor.a, crack * 0.85));
+        if (uColor.g > 0.5) {
+            vec2 edge = min(vUV, 1.0 - vUV);
+            float border = min(edge.x, edge.y);
+            float jag = 0.05 + 0.07 * fract(sin(dot(floor(vUV * 9.0), vec2(12.9898, 78.233))) * 43758.5453);
+            if (border > jag) discard;
+            base = vec4(mix(uTint.rgb, vec3(0.85), 0.5), 0.8);
+        }
+    }
+#endif
+#ifdef GLOW
+    {
+        // A lamp's glow: its colour at its brightness, fading toward the silhouette.
+        vec3 toCam = normalize(uCamPos - vWorld);
+        float facing = abs(dot(n, toCam));
+        o0 = vec4(uColor.rgb, clamp(uColor.a, 0.0, 1.0) * facing * facing * 0.85);
+        return;
+    }
+#endif
 #if defined(OVERLAY_DIFF)
     o0 = vec4(base.rgb, 1.0);
 #elif defined(OVERLAY_NORM)
@@ -202,6 +232,19 @@ void main() {
     vec3 diffuse = base.rgb * (1.0 - metallic);
     vec3 specColor = mix(vec3(0.04), base.rgb, metallic);
     vec3 emission = uEmission;
+#ifdef LAMP
+    // A lamp lens: a dim lens colour, glowing with the brightness in _Main red; green marks a
+    // broken lamp (dark, no glow).
+    diffuse = uTint.rgb * 0.12;
+    specColor = vec3(0.3);
+    gloss = 0.9;
+    emission = uTint.rgb * clamp(uColor.r, 0.0, 1.0);
+    if (uColor.g > 0.5) {
+        diffuse = vec3(0.05);
+        emission = vec3(0.0);
+        gloss = 0.2;
+    }
+#endif
 #ifdef MODE_GBUFFER
     // 0 surface colour, 1 specular and gloss, 2 normal, 3 emission and ambient.
     vec3 v = normalize(uCamPos - vWorld);

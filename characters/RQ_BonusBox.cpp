@@ -1,0 +1,3 @@
+#include "characters/RQ_BonusBox.h"
+
+QV_COMPONENT(RQ_BonusBox);

@@ -1,0 +1,3 @@
+#include "frame/RQ_OnReleaseGameCheck.h"
+
+QV_COMPONENT(RQ_OnReleaseGameCheck);

@@ -1,0 +1,3 @@
+#include "vehicles/RQ_CarCollisionParticles.h"
+
+QV_COMPONENT(RQ_CarCollisionParticles);
