@@ -36,6 +36,8 @@ public:
     virtual void Fire();
     // Fists answer true: the fallback when nothing is selected.
     virtual bool isDefWeapone();
+    // True while the owner on foot must face the camera (aimed hand weapons).
+    virtual bool ForceRotatePlayer() { return false; }
 
 private:
     int itemCount_ = 0;

@@ -36,13 +36,17 @@ void RQ_Destruction::Contact(const eng::Collision& c) {
     const RQ_Zelqa_Help::Impact imp = RQ_Zelqa_Help::GetMaxImpact(c);
     if (PrintImpulce) eng::Log::Info("max " + eng::FormatFloat(imp.impulce));
     if (!(imp.impulce > maxImpulce)) return;
-    if (eng::SceneObject* other = c.collider ? c.collider->object() : nullptr)
-        if (RQ_CarControl* car = other->GetComponent<RQ_CarControl>())
-            if (eng::Body* b = car->body.get()) {
-                b->SetVelocity(car->body_linearW);
-                b->SetAngularVelocity(car->body_angularW);
-            }
+    GiveCarItsSpeedBack(c);
     DestractIt(imp.point.point);
+}
+
+void RQ_Destruction::GiveCarItsSpeedBack(const eng::Collision& c) {
+    eng::SceneObject* other = c.collider ? c.collider->object() : nullptr;
+    RQ_CarControl* car = other ? other->GetComponent<RQ_CarControl>() : nullptr;
+    if (eng::Body* b = car ? car->body.get() : nullptr) {
+        b->SetVelocity(car->body_linearW);
+        b->SetAngularVelocity(car->body_angularW);
+    }
 }
 
 eng::SceneObject* RQ_Destruction::DestractIt(eng::Vec3 pos) {

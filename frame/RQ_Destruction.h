@@ -37,6 +37,9 @@ public:
     // Breaks the prop at a point; the debris object, or none (no debris template, or broken already).
     eng::SceneObject* DestractIt(eng::Vec3 pos);
     bool isBroken() const { return !ourCollider; }
+    // A car that hit a prop gets back the velocities it had at the start of the physics step
+    // (the other collider's own object must carry the car's controller).
+    static void GiveCarItsSpeedBack(const eng::Collision& c);
 
 private:
     void Contact(const eng::Collision& c);

@@ -2,6 +2,7 @@
 
 #include "frame/RQ_CachParticles.h"
 #include "frame/RQ_CollisionParticles.h"
+#include "frame/RQ_Destruction.h"
 #include "library/RQ_Zelqa_Help.h"
 #include "platform/core/App.h"
 #include "platform/core/FloatText.h"
@@ -9,7 +10,6 @@
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Particles.h"
-#include "vehicles/RQ_CarControl.h"
 
 void RQ_KinematicToDynamic::OnCreate() {
     rigitBody = object()->GetComponent<eng::Body>();
@@ -29,12 +29,7 @@ void RQ_KinematicToDynamic::Contact(const eng::Collision& c) {
     if (PrintImpulce) eng::Log::Info("max " + eng::FormatFloat(s));
     if (!(s > maxImpulce)) return;
     ToDynamik(imp.point.point);
-    if (eng::SceneObject* other = c.collider ? c.collider->object() : nullptr)
-        if (RQ_CarControl* car = other->GetComponent<RQ_CarControl>())
-            if (eng::Body* cb = car->body.get()) {
-                cb->SetVelocity(car->body_linearW);
-                cb->SetAngularVelocity(car->body_angularW);
-            }
+    RQ_Destruction::GiveCarItsSpeedBack(c);
 }
 
 void RQ_KinematicToDynamic::ToDynamik(eng::Vec3 pos) {

@@ -12,6 +12,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "characters/RQ_PlayerControl.h"
+#include "characters/RQ_PlayerPhysics.h"
 #include "players/RQ_CamFirstPerson.h"
 #include "players/RQ_Control.h"
 #include "players/RQ_FlyCamera.h"
@@ -453,10 +454,11 @@ void RQ_Cam::DeathStep(RQ_Control* person) {
         if (RQ_SplitScreen::Item* item = in->splitItem.get()) {
             if (item->fadeState == RQ_SplitScreen::Item::FadeState::Unfaded) {
                 item->SetFade(true);
+            } else if (item->fadeState == RQ_SplitScreen::Item::FadeState::Faded) {
+                // Black: the person wakes at the hospital with full health and the pane fades in.
+                if (RQ_PlayerPhysics* ph = person->object()->GetComponent<RQ_PlayerPhysics>()) ph->ToHospital();
+                item->SetFade(false);
             }
-            // Once black, the person's physics moves it to the hospital (which restores its
-            // health) and the pane fades back in; the on-foot physics brings that move.
-
         }
     }
     ApplyToRealCam();

@@ -22,7 +22,11 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "ai/RQ_ControlArray.h"
+#include "ai/RQ_SpawnPos.h"
 #include "characters/RQ_PlayerControl.h"
+#include "frame/RQ_mRandom.h"
+#include "vehicles/RQ_RandomView.h"
 #include "players/RQ_Control.h"
 #include "players/RQ_Touchs.h"
 #include "platform/ui/Sprite.h"
@@ -403,18 +407,25 @@ void RQ_SplitScreen::Item::Update() {
 }
 
 namespace {
-// People can be made for the players: a human actor pool with at least one template.
-bool HumanPoolReady() {
+
+// The human actor pool when it has at least one template: people can be made for the players.
+RQ_ControlArray* HumanPool() {
     RQ_ControlArray* pool = RQ_ControlArray::byType(RQ_ControlArray::Type::Human);
-    return pool && !pool->controls.empty();
+    if (!pool) return nullptr;
+    for (const auto& t : pool->controls)
+        if (t) return pool;
+    return nullptr;
 }
+bool HumanPoolReady() { return HumanPool() != nullptr; }
+
 }  // namespace
 
 bool RQ_SplitScreen::Item::canNowCreateControl() const {
-    // The start person of the first streamed scene; until people can be made from the human pool,
-    // a start car too (the player then drives it without a person in it).
+    // The start person of the first streamed scene, a person from the human pool, or, while no
+    // people can be made, a start car (the player then drives it without a person in it).
     RQ_Control* start = Quorvane::g_createControlFrom.get();
-    return index == 0 && start && (dynamic_cast<RQ_PlayerControl*>(start) || (start->ToCar() && !HumanPoolReady()));
+    if (HumanPoolReady()) return true;
+    return index == 0 && start && (dynamic_cast<RQ_PlayerControl*>(start) || start->ToCar());
 }
 
 void RQ_SplitScreen::Item::CreatePlayer() {
@@ -436,8 +447,33 @@ void RQ_SplitScreen::Item::CreatePlayer() {
             }
         }
     }
-    // A person from the human pool: none exists before the pools arrive, so the pane tries again
-    // next frame.
+    // A person from the human pool; without one the pane tries again next frame.
+    RQ_ControlArray* pool = HumanPool();
+    if (!pool) return;
+    std::vector<RQ_Control*> templates;
+    for (const auto& t : pool->controls)
+        if (RQ_Control* c = t.get()) templates.push_back(c);
+    RQ_Control* tmpl = templates[size_t(RQ_mRandom::Range(0, int(templates.size())))];
+    if (RQ_Game_VR::isVrMode())
+        for (RQ_Control* c : templates)
+            if (c->object()->name == "Girl02") {
+                tmpl = c;
+                break;
+            }
+    eng::World* w = eng::World::Current();
+    eng::SceneObject* made = w ? w->Clone(tmpl->object()) : nullptr;
+    RQ_Control* person = made ? made->GetComponent<RQ_Control>() : nullptr;
+    if (!person) return;
+    RQ_Control* car = rememberedCar.get();
+    in->SetCurrent(car ? car : person);
+    for (eng::Component* c : made->components())
+        if (auto* look = dynamic_cast<RQ_RandomView*>(c)) {
+            look->ChangeView();
+            break;
+        }
+    if (car) person->SetParentControl(car);
+    else RQ_SpawnPos::InitPos(person, index == 0);
+    controlCreated = true;
 }
 
 void RQ_SplitScreen::Item::UpTouchsIfNeed(bool force) {

@@ -15,7 +15,8 @@ Body meshes carry vertex colours (0, 0, 0, 255), the state the damage hub gives 
 it registers the mesh, so a repair returns to it. Meshes are glTF binaries: right-handed, so z is
 mirrored and every triangle's winding reversed on the way out (the loader undoes both).
 
-Run from anywhere: python3 tools/make_cars.py. The output is the same every time. To add a car,
+Run from anywhere: python3 tools/make_cars.py. The output is the same every time; with --check
+nothing is written and the exit status says whether the committed files are what it writes. To add a car,
 add a parameter set (see Saloon.json: "root", "children" and "wheels" are written as they stand;
 "body" shapes the meshes and places the parts) and run the script again.
 """
@@ -23,6 +24,9 @@ import json
 import math
 import os
 import struct
+import sys
+
+from generated import Output
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
@@ -407,9 +411,7 @@ def write_glb(mesh):
     out = struct.pack("<III", 0x46546C67, 2, 12 + 8 + len(js) + 8 + len(blob))
     out += struct.pack("<II", len(js), 0x4E4F534A) + js
     out += struct.pack("<II", len(blob), 0x004E4942) + bytes(blob)
-    path = os.path.join(MESHES, mesh.name + ".glb")
-    with open(path, "wb") as f:
-        f.write(out)
+    OUT.write(os.path.join(MESHES, mesh.name + ".glb"), out)
     return n
 
 
@@ -545,9 +547,11 @@ def build(name, params):
                  "</object>"]
         t.obj(w["name"], 2, ' pos="%s"' % w["pos"], lines)
     t.add("</object>", 0)
-    with open(os.path.join(TEMPLATES, name + ".xml"), "w") as f:
-        f.write("\n".join(t.lines) + "\n")
+    OUT.write(os.path.join(TEMPLATES, name + ".xml"), "\n".join(t.lines) + "\n")
     return counts
+
+
+OUT = Output()
 
 
 def main():
@@ -563,7 +567,8 @@ def main():
             params = json.load(fh)
         counts = build(name, params)
         print("%s: %s" % (name, ", ".join("%s %d" % kv for kv in sorted(counts.items()))))
+    return OUT.finish("tools/make_cars.py")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -8,10 +8,14 @@ lamps along both kerbs; a wall of concrete blocks across the road's end that thr
 The cars and props are copies of their templates (content/templates/*.xml, the cars made by
 tools/make_cars.py), written into the scene with their names and poses; references inside a car
 are turned into scene paths. Run this after changing a template: python3 tools/make_damage_demo.py.
-The output is the same every time.
+The output is the same every time; with --check nothing is written and the exit status says whether
+the committed scene is what it writes.
 """
 import os
+import sys
 import xml.etree.ElementTree as ET
+
+from generated import Output
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.normpath(os.path.join(HERE, "..", "content"))
@@ -106,10 +110,11 @@ def main():
     text = ET.tostring(scene, encoding="unicode")
     header = ("<!-- Made by tools/make_damage_demo.py: a road to break things on. Drive the saloon into the\n"
               "     street furniture on the left, the parked car, or the wall at the end. -->\n")
-    with open(OUT, "w") as f:
-        f.write(text.replace("<scene>", "<scene>\n  " + header.strip().replace("\n", "\n  "), 1) + "\n")
+    out = Output()
+    out.write(OUT, text.replace("<scene>", "<scene>\n  " + header.strip().replace("\n", "\n  "), 1) + "\n")
     print(OUT)
+    return out.finish("tools/make_damage_demo.py")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -421,10 +421,14 @@ void PersonAnimator() {
       )" + Reset("jump") + R"(
       <transition to="JumpAir" exitTime="1" duration="0.05"/>
     </state>
-    <state name="JumpAir" clip="JumpAir"><transition to="JumpLand" exitTime="1" duration="0.1"/></state>
+    <state name="JumpAir" clip="JumpAir">
+      <behaviour type="RQ_AnimJump"/>
+      <transition to="JumpLand" exitTime="1" duration="0.1"/>
+    </state>
     <state name="JumpLand" clip="JumpLand"><transition to="Move" exitTime="1" duration="0.15"/></state>
     <state name="Fall" clip="FlyDown"><transition to="JumpLand" duration="0.1"><ifNot param="FlyDown"/></transition></state>
     <state name="GetIn" clip="GetInLeft">
+      <behaviour type="RQ_AnimCar"/>
       )" + Reset("CarEnter") + " " + Reset("CarIn") + " " + Reset("CarExit") + R"(
       <transition to="Sit" exitTime="1" duration="0.1"/>
     </state>
@@ -433,15 +437,23 @@ void PersonAnimator() {
       <transition to="GetOut" duration="0.1"><if param="CarExit"/></transition>
     </state>
     <state name="GetOut" clip="GetOutLeft">
+      <behaviour type="RQ_AnimCar"/>
       )" + Reset("CarEnter") + " " + Reset("CarIn") + " " + Reset("CarExit") + R"(
       <transition to="Move" exitTime="1" duration="0.15"/>
     </state>
     <state name="Windscreen" clip="OutThroughWindscreen">
+      <behaviour type="RQ_AnimCar"/>
       )" + Reset("CarExit_Window") + " " + Reset("CarIn") + R"(
       <transition to="Move" exitTime="1" duration="0.2"/>
     </state>
-    <state name="StandUpFaceUp" clip="StandUpFaceUp"><transition to="Move" exitTime="1" duration="0.2"/></state>
-    <state name="StandUpFaceDown" clip="StandUpFaceDown"><transition to="Move" exitTime="1" duration="0.2"/></state>
+    <state name="StandUpFaceUp" clip="StandUpFaceUp">
+      <behaviour type="RQ_RagDollAnim"/>
+      <transition to="Move" exitTime="1" duration="0.2"/>
+    </state>
+    <state name="StandUpFaceDown" clip="StandUpFaceDown">
+      <behaviour type="RQ_RagDollAnim"/>
+      <transition to="Move" exitTime="1" duration="0.2"/>
+    </state>
     <any>
       <transition to="Windscreen" duration="0.1"><if param="CarExit_Window"/></transition>
       <transition to="GetIn" duration="0.1"><if param="CarEnter"/></transition>
@@ -585,7 +597,11 @@ void PersonTemplate() {
                        "     skeleton, and a box or capsule, a body and a joint on each of the ragdoll's eleven\n" + in +
                        "     bones: kinematic on \"RayCast\" while animated. -->\n" + in +
                        "<Body mass=\"75\" neverSleep=\"true\" constraints=\"7\"/>\n" + in +
-                       "<CapsuleCollider radius=\"0.3\" height=\"1.8\" center=\"0 0.9 0\"/>\n";
+                       "<CapsuleCollider radius=\"0.3\" height=\"1.8\" center=\"0 0.9 0\"/>\n" + in +
+                       "<!-- The walking character (it adds its physics, car entering, ragdoll and footsteps), the\n" + in +
+                       "     head the first-person view hides and a skin of its own for every person. -->\n" + in +
+                       "<RQ_PlayerControl/>\n" + in + "<RQ_PlayerHead HideMaterials=\"PersonHead;PersonHair\"/>\n" + in +
+                       "<RQ_PlayerMaterial mat=\"PersonSkin\" textures=\"PersonSkinA;PersonSkinB;PersonSkinC\"/>\n";
     WriteText("content/templates/Person.xml",
               PersonXml("Person", " layer=\"Player\"", root, "<Animator controller=\"Person\" cullingMode=\"CullCompletely\"/>", "",
                         true, "PersonSkin", ""));

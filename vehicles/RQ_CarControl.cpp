@@ -179,7 +179,7 @@ void RQ_CarControl::Collision(const eng::Collision& c, bool enter) {
         if (other->GetComponent<RQ_Destruction>()) return;
     const Vec3 local = transform()->InverseTransformPoint(imp.point.point);
     if (local.z <= 1.5f || std::fabs(local.x) >= 1) return;
-    if (RQ_PlayerPhysics* pp = seated->object()->GetComponent<RQ_PlayerPhysics>()) pp->ExitTrougtWindow();
+    if (RQ_PlayerPhysics* pp = seated->object()->GetComponent<RQ_PlayerPhysics>()) pp->ExitTrougtWindow(false);
 }
 
 // ---- damage -------------------------------------------------------------------------------------

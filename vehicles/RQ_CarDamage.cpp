@@ -14,11 +14,6 @@ using eng::Vec3;
 
 namespace {
 
-Vec3 UnitOrZero(Vec3 v) {
-    const float m = v.Magnitude();
-    return m > 1e-5f ? v / m : Vec3();
-}
-
 bool Has(const std::vector<RQ_CarDamage::IPoint*>& v, const RQ_CarDamage::IPoint* p) {
     return std::find(v.begin(), v.end(), p) != v.end();
 }
@@ -56,7 +51,7 @@ Vec3 RQ_CarDamage::ToLocalPos(Vec3& normal, Vec3 pos) const {
     const Quat q = Quat::Inverse(transform()->rotation());
     normal = q * normal;
     const Vec3 local = q * (pos - transform()->position());
-    if (Vec3::Dot(UnitOrZero(local), normal) > 0) normal = -normal;
+    if (Vec3::Dot(local.Normalized(), normal) > 0) normal = -normal;
     return local;
 }
 
@@ -151,7 +146,7 @@ void RQ_CarDamage::Node::Deform(Vec3 local_pos, float value, Vec3 point_to_dir, 
     const float before = val_color;
     val_color += b;
     const float push = std::max(b - std::min(0.9f * before, 1.0f), 0.0f);
-    t->SetLocalPosition(p + UnitOrZero(p - point_to_dir) * (0.1f * push));
+    t->SetLocalPosition(p + (p - point_to_dir).Normalized() * (0.1f * push));
 }
 
 QV_COMPONENT(RQ_CarDamage);

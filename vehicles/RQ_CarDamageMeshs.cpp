@@ -15,11 +15,6 @@ using Type = RQ_CarDamageMeshs::CarDamageType;
 
 namespace {
 
-Vec3 UnitOrZero(Vec3 v) {
-    const float m = v.Magnitude();
-    return m > 1e-5f ? v / m : Vec3();
-}
-
 // The integer part of c / 0.7 + offset, kept inside 0..max.
 int Cell(float c, int offset, int max) {
     const float f = c / RQ_CarDamageMeshs::mul + float(offset);
@@ -112,7 +107,7 @@ bool RQ_CarDamageMeshs::BoxMeshVertexes::Deform(const RQ_CarDamageMeshs& d, int&
             }
             const float M = A - 0.9f * float(col.a) / 255.0f;
             AddValue(c.a, A);
-            if (M > 0.001f) v += UnitOrZero(v - o) * (0.1f * M);
+            if (M > 0.001f) v += (v - o).Normalized() * (0.1f * M);
         }
         if (!Same(c, col)) col = c;
         ++curIndex;
@@ -182,7 +177,7 @@ Vec3 RQ_CarDamageMeshs::Diformation(Vec3 p, float v, Vec3 w, CarDamageType t) {
     local_pos = p;
     lastTimeDiformation = now;
     val = std::min(v, 4000.0f) * 0.1f;
-    point_to_dir = p - UnitOrZero(w);
+    point_to_dir = p - w.Normalized();
     for (DamageBox* b : boxes) {
         if (!b->aabb.intersectSphere(p, 1)) continue;
         b->time = now;

@@ -24,16 +24,6 @@ namespace {
 
 constexpr float kTiny = std::numeric_limits<float>::denorm_min();
 
-Vec3 UnitOrZero(Vec3 v) {
-    const float m = v.Magnitude();
-    return m > 1e-5f ? v / m : Vec3();
-}
-
-Vec2 UnitOrZero(Vec2 v) {
-    const float m = v.Magnitude();
-    return m > 1e-5f ? v / m : Vec2();
-}
-
 bool Set(float w) { return std::fabs(w) > kTiny; }
 
 void SetRenderers(eng::SceneObject* o, bool on) {
@@ -76,7 +66,7 @@ float RQ_CarDetail::Axis::GetAng(Vec3 vel, Vec3 r) {
         const Vec2 c = GetCurVel(dv);
         const Vec2 w = RQ_Zelqa_Vec2::Rot(Vec2(r.x, r.z) * 5.0f, ang * eng::kDeg2Rad);
         const Vec2 u = w - c;
-        float angle = std::acos(Vec2::Dot(UnitOrZero(u), UnitOrZero(w)));
+        float angle = std::acos(Vec2::Dot(u.Normalized(), w.Normalized()));
         if (!std::isfinite(angle)) angle = 0;
         if (u.x * w.y - u.y * w.x > 0) angle = -angle;
         ang_speed = (ang_speed + angle * speed_mul * 0.003f) * 0.93f;
@@ -187,7 +177,7 @@ void RQ_CarDetail::Swing() {
     const Point& b = first.is_destroy ? first : second;
     const Vec3 hinge = c->body_pos + c->body_rot * q.pos;
     const Vec3 vel = Quat::Inverse(c->body_rot) * c->GetBodyVelocityAtPointW(hinge);
-    const Vec3 dir = UnitOrZero(q.pos - b.pos);
+    const Vec3 dir = (q.pos - b.pos).Normalized();
     const Vec3 rest(dir.x, dir.y, -dir.z);
     node_global->SetRot(Quat());
     if (q.AxisX.use) node_global->SetPitch(q.AxisX.GetAng(vel, rest), RQ_Zelqa_Node::TS_LOCAL);

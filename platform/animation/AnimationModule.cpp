@@ -6,8 +6,12 @@
 
 namespace eng {
 
+AnimationModule::AnimationModule() {
+    On(FramePhase::Animation, [this] { Animate(Time::DeltaTime()); });
+}
+
 void AnimationModule::Animate(float dt) { evaluated_ = Animator::EvaluateAll(dt); }
 
-QV_ENGINE_MODULE(AnimationModule, 350, [](const EngineConfig&) { return std::make_unique<AnimationModule>(); });
+QV_ENGINE_MODULE(AnimationModule, [](const EngineConfig&) { return std::make_unique<AnimationModule>(); });
 
 }  // namespace eng

@@ -1,14 +1,15 @@
 #pragma once
-// The animation pass as an engine module: once per frame, after the updates and the resumed
-// routines and before the late updates, every active animator is evaluated by the frame's game
-// time (Animator::EvaluateAll).
+// The animation pass as an engine module: in the animation phase of every frame (after the
+// updates and the resumed routines, before the late updates) every active animator is evaluated by
+// the frame's game time (Animator::EvaluateAll).
 #include "platform/core/Engine.h"
 
 namespace eng {
 
 class AnimationModule : public EngineModule {
 public:
-    void Animate(float dt) override;
+    AnimationModule();
+    void Animate(float dt);
     // Animators evaluated in the last pass.
     int evaluatedLastFrame() const { return evaluated_; }
 

@@ -16,6 +16,8 @@ AudioModule::AudioModule(const EngineConfig& config)
 AudioModule::AudioModule(const EngineConfig&, Output output) : backend_(std::make_unique<OpenAlBackend>()) {
     current_ = this;
     Open(output);
+    On(FramePhase::LateUpdate, [this] { UpdateSources(); });
+    On(FramePhase::EndOfFrame, [this] { RenderLoopback(); });
 }
 
 AudioModule::~AudioModule() {
@@ -49,6 +51,51 @@ int AudioModule::SampleRate() const { return backend_->IsOpen() ? backend_->samp
 void AudioModule::StartCapture() {
     captured_.clear();
     capturing_ = true;
+}
+
+void AudioModule::PlayVoice(AudioSource* s, float from) {
+    if (!backend_->IsOpen()) return;
+    if (!s->voice_) {
+        s->voice_ = backend_->CreateVoice();
+        s->voiceClip_ = nullptr;
+        if (!s->voice_) {
+            Log::WarningOnce("Audio: out of voices; some sounds only keep their time");
+            return;
+        }
+    }
+    if (s->voiceClip_ != s->clip.get()) {
+        s->voiceClip_ = backend_->SetVoiceClip(s->voice_, s->clip) ? s->clip.get() : nullptr;
+        if (!s->voiceClip_) return;
+    } else {
+        backend_->Stop(s->voice_);
+    }
+    ApplyVoice(s);
+    backend_->SetOffset(s->voice_, from);
+    backend_->Play(s->voice_);
+}
+
+void AudioModule::StopVoice(AudioSource* s) {
+    if (backend_->IsOpen() && s->voice_) backend_->Stop(s->voice_);
+}
+
+void AudioModule::PauseVoice(AudioSource* s) {
+    if (backend_->IsOpen() && s->voice_) backend_->Pause(s->voice_);
+}
+
+void AudioModule::ResumeVoice(AudioSource* s) {
+    if (backend_->IsOpen() && s->voice_) backend_->Play(s->voice_);
+}
+
+bool AudioModule::VoiceHoldsClip(const AudioSource* s) const {
+    return backend_->IsOpen() && s->voice_ && s->voiceClip_;
+}
+
+bool AudioModule::VoicePlaying(const AudioSource* s) const { return VoiceHoldsClip(s) && backend_->IsPlaying(s->voice_); }
+
+float AudioModule::VoiceOffset(const AudioSource* s) const { return VoiceHoldsClip(s) ? backend_->Offset(s->voice_) : 0; }
+
+void AudioModule::SetVoiceOffset(AudioSource* s, float seconds) {
+    if (VoiceHoldsClip(s)) backend_->SetOffset(s->voice_, seconds);
 }
 
 void AudioModule::ReleaseVoice(AudioSource* s) {
@@ -91,7 +138,7 @@ void AudioModule::ApplyVoice(AudioSource* s) {
     backend_->SetVoiceParams(s->voice_, p);
 }
 
-void AudioModule::Render() {
+void AudioModule::UpdateSources() {
     UpdateListener();
     const float dt = Time::UnscaledDeltaTime();
     for (AudioSource* s : AudioSource::All()) {
@@ -126,7 +173,7 @@ void AudioModule::Render() {
     }
 }
 
-void AudioModule::EndFrame() {
+void AudioModule::RenderLoopback() {
     if (output_ != Output::Loopback) return;
     pendingFrames_ += double(Time::UnscaledDeltaTime()) * backend_->sampleRate();
     int frames = int(pendingFrames_);
@@ -142,6 +189,6 @@ void AudioModule::EndFrame() {
     }
 }
 
-QV_ENGINE_MODULE(AudioModule, 300, [](const EngineConfig& c) { return std::make_unique<AudioModule>(c); });
+QV_ENGINE_MODULE(AudioModule, [](const EngineConfig& c) { return std::make_unique<AudioModule>(c); });
 
 }  // namespace eng

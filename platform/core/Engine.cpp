@@ -8,20 +8,15 @@
 
 namespace eng {
 
-namespace {
-// A facility that fails in one phase is logged; the frame goes on with the rest.
-template <class F>
-void RunPhase(const std::vector<EngineModule*>& modules, const char* phase, F&& fn) {
-    for (size_t i = 0; i < modules.size(); ++i) {
-        EngineModule* m = modules[i];
-        try {
-            fn(m);
-        } catch (...) {
-            Log::Error(std::string(phase) + " of " + DemangledName(typeid(*m)) + " failed: " + Log::CurrentExceptionText());
-        }
-    }
+const char* FramePhaseName(FramePhase phase) {
+    static const char* const names[kFramePhaseCount] = {"Input",      "FixedStep", "Update",  "Animation",
+                                                        "LateUpdate", "Render",    "Overlay", "EndOfFrame"};
+    return names[size_t(phase)];
 }
-}  // namespace
+
+void EngineModule::RunPhase(FramePhase phase) {
+    for (auto& work : work_[size_t(phase)]) work();
+}
 
 Engine::Engine(const EngineConfig& config) : config_(config) {
     if (config_.manualClock) manual_ = std::make_unique<ManualClock>();
@@ -46,7 +41,7 @@ bool ModuleRegistry::Add(ModuleFactory f) {
 
 std::vector<ModuleFactory> ModuleRegistry::All() {
     auto v = Factories();
-    std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.order < b.order; });
+    std::sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.name < b.name; });
     return v;
 }
 
@@ -75,6 +70,20 @@ void Engine::AddModule(EngineModule* m) {
 }
 void Engine::RemoveModule(EngineModule* m) { modules_.erase(std::remove(modules_.begin(), modules_.end(), m), modules_.end()); }
 
+void Engine::RunPhase(FramePhase phase) {
+    // By index: a module's work may add or remove modules. A facility that fails in one phase is
+    // logged; the frame goes on with the rest.
+    for (size_t i = 0; i < modules_.size(); ++i) {
+        EngineModule* m = modules_[i];
+        try {
+            m->RunPhase(phase);
+        } catch (...) {
+            Log::Error(std::string(FramePhaseName(phase)) + " of " + DemangledName(typeid(*m)) + " failed: " +
+                       Log::CurrentExceptionText());
+        }
+    }
+}
+
 void Engine::Frame(float realDt) {
     if (realDt < 0) realDt = 0;
     if (manual_) manual_->Advance(realDt);
@@ -82,7 +91,7 @@ void Engine::Frame(float realDt) {
     Time::unscaledDelta_ = realDt;
     World& w = *world_;
 
-    RunPhase(modules_, "PollInput", [](EngineModule* m) { m->PollInput(); });
+    RunPhase(FramePhase::Input);
     w.RunStarts();
 
     // Fixed steps: at most maxStepsPerFrame; time beyond that is dropped, and the game clock
@@ -103,7 +112,7 @@ void Engine::Frame(float realDt) {
         Time::inFixedStep_ = true;
         w.RunStarts();
         w.RunFixedStep();
-        RunPhase(modules_, "FixedStep", [&](EngineModule* m) { m->FixedStep(float(fs)); });
+        RunPhase(FramePhase::FixedStep);
         Time::inFixedStep_ = false;
         ++totalSteps_;
     }
@@ -115,12 +124,15 @@ void Engine::Frame(float realDt) {
     w.RunUpdate();
     w.RunDelayedCalls();
     w.RunRoutines(false);
-    RunPhase(modules_, "Animate", [](EngineModule* m) { m->Animate(Time::delta_); });
+    RunPhase(FramePhase::Update);
+    RunPhase(FramePhase::Animation);
     w.RunLateUpdate();
-    RunPhase(modules_, "Render", [](EngineModule* m) { m->Render(); });
+    RunPhase(FramePhase::LateUpdate);
+    RunPhase(FramePhase::Render);
+    RunPhase(FramePhase::Overlay);
     w.RunRoutines(true);
     w.RunDestroys();
-    RunPhase(modules_, "EndFrame", [](EngineModule* m) { m->EndFrame(); });
+    RunPhase(FramePhase::EndOfFrame);
 }
 
 void Engine::SetAppPaused(bool paused) { world_->SendAppPause(paused); }

@@ -1,7 +1,15 @@
 #pragma once
-// The engine loop. One Frame: poll input; run 0-5 fixed steps (OnFixedStep, simulation, contact and
-// trigger callbacks); OnUpdate; delayed calls; routines; animation; OnLateUpdate; render;
-// end-of-frame routines; deferred destruction; streaming work.
+// The engine loop. One Frame runs the frame phases in order:
+//   Input       the facilities read the devices; then every new component's OnStart
+//   FixedStep   0-5 times: every component's OnFixedStep, then the simulation and its notifications
+//   Update      OnUpdate, delayed calls and routines, then the facilities' update work
+//   Animation   poses from the animation state
+//   LateUpdate  every component's OnLateUpdate, then the work that follows the frame's final poses
+//               (the UI's layout and draw lists, the sound sources' places)
+//   Render      every camera
+//   Overlay     what draws over the cameras' pictures (screen canvases), then the frame is shown
+//   EndOfFrame  end-of-frame routines, deferred destruction, then the facilities' end-of-frame work
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,35 +20,44 @@
 
 namespace eng {
 
-// A facility plugged into the loop (input, physics, rendering, audio, streaming, ...).
+enum class FramePhase { Input, FixedStep, Update, Animation, LateUpdate, Render, Overlay, EndOfFrame };
+inline constexpr int kFramePhaseCount = 8;
+const char* FramePhaseName(FramePhase phase);
+
+// A facility plugged into the loop (input, physics, rendering, audio, UI, ...). It subscribes its
+// work to the phases it takes part in; within a phase the engine runs the modules in the order
+// they were added, and one module's work in the order it subscribed.
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
-    virtual void PollInput() {}
-    // After every component's OnFixedStep: advance the simulation and send its notifications.
-    virtual void FixedStep(float dt) { (void)dt; }
-    // After the updates and the resumed routines, before the late updates.
-    virtual void Animate(float dt) { (void)dt; }
-    virtual void Render() {}
-    virtual void EndFrame() {}
+    // This module's work of one phase (the engine calls it; tests and benchmarks may too).
+    void RunPhase(FramePhase phase);
+    bool TakesPart(FramePhase phase) const { return !work_[size_t(phase)].empty(); }
+
+protected:
+    // Work in the fixed-step phase reads the step from Time::FixedStep().
+    void On(FramePhase phase, std::function<void()> work) { work_[size_t(phase)].push_back(std::move(work)); }
+
+private:
+    std::array<std::vector<std::function<void()>>, kFramePhaseCount> work_;
 };
 
 struct EngineConfig;
 
-// Facilities register a factory for their module; a run (or a test) creates them all, in order.
-//   QV_ENGINE_MODULE(PhysicsModule, 200, [](const EngineConfig& c) { return std::make_unique<PhysicsModule>(c); });
+// Facilities register a factory for their module; a run (or a test) creates them all, in the order
+// of their names (no module relies on another's work within a phase).
+//   QV_ENGINE_MODULE(PhysicsModule, [](const EngineConfig& c) { return std::make_unique<PhysicsModule>(c); });
 struct ModuleFactory {
     std::string name;
-    int order = 0;  // input 100, physics 200, audio 300, render 400, ui 450, streaming 500
     std::function<std::unique_ptr<EngineModule>(const EngineConfig&)> make;
 };
 class ModuleRegistry {
 public:
     static bool Add(ModuleFactory f);
-    static std::vector<ModuleFactory> All();  // sorted by order
+    static std::vector<ModuleFactory> All();  // sorted by name
 };
-#define QV_ENGINE_MODULE(name, order, ...) \
-    static const bool qv_module_##name [[maybe_unused]] = ::eng::ModuleRegistry::Add({#name, order, __VA_ARGS__})
+#define QV_ENGINE_MODULE(name, ...) \
+    static const bool qv_module_##name [[maybe_unused]] = ::eng::ModuleRegistry::Add({#name, __VA_ARGS__})
 
 struct EngineConfig {
     bool headless = false;
@@ -90,6 +107,7 @@ public:
     bool QuitRequested() const { return quit_; }
 
 private:
+    void RunPhase(FramePhase phase);
     static inline Engine* current_ = nullptr;
     EngineConfig config_;
     std::unique_ptr<ManualClock> manual_;

@@ -10,6 +10,7 @@ namespace eng {
 InputModule::InputModule(const EngineConfig&) : sdl_(std::make_unique<SdlInput>()) {
     InputState::Global().Reset();
     sdl_->Init();
+    On(FramePhase::Input, [this] { PollInput(); });
 }
 
 InputModule::~InputModule() {
@@ -47,6 +48,6 @@ void InputModule::PollInput() {
     sdl_->ApplyCursor(s);
 }
 
-QV_ENGINE_MODULE(InputModule, 100, [](const EngineConfig& c) { return std::make_unique<InputModule>(c); });
+QV_ENGINE_MODULE(InputModule, [](const EngineConfig& c) { return std::make_unique<InputModule>(c); });
 
 }  // namespace eng

@@ -20,7 +20,8 @@ public:
     explicit InputModule(const EngineConfig& config);
     ~InputModule() override;
 
-    void PollInput() override;
+    // Starts the frame's input state and reads the events into it (the input phase).
+    void PollInput();
 
     // True when SDL's event, joystick and controller parts are running.
     bool DevicesReady() const;

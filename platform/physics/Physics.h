@@ -116,7 +116,8 @@ class PhysicsModule : public EngineModule {
 public:
     explicit PhysicsModule(const EngineConfig& config = {});
     ~PhysicsModule() override;
-    void FixedStep(float dt) override;
+    // One simulation step and its notifications (the fixed-step phase).
+    void FixedStep(float dt);
 
     static PhysicsModule* Current() { return current_; }
     BulletWorld& backend() { return *impl_; }

@@ -1,5 +1,6 @@
 // The render layer's front end: each frame, every camera in depth order culls the renderers,
-// runs the render hooks and hands the backend one frame description.
+// runs the render hooks and hands the backend one frame description, followed by the camera
+// canvases over its picture; then the screen canvases over everything, and the frame is shown.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "platform/render/Particles.h"
 #include "platform/render/Render.h"
 #include "platform/render/Screen.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/backend/Device.h"
 
@@ -106,6 +108,12 @@ RenderModule::RenderModule(const EngineConfig& cfg, RenderOptions opt) : cfg_(cf
     device_->ScreenSize(w, h);
     App::SetScreen(w, h, device_->Dpi());
     current_ = this;
+    On(FramePhase::Render, [this] { DrawCameras(); });
+    On(FramePhase::Overlay, [this] {
+        DrawScreenUi();
+        Present();
+    });
+    On(FramePhase::EndOfFrame, [this] { EndFrame(); });
 }
 
 RenderModule::~RenderModule() {
@@ -118,13 +126,22 @@ bool RenderModule::IsNull() const { return device_->IsNull(); }
 
 void RenderModule::RequestScreenshot(const std::string& path, int64_t frame) { shots_.push_back({path, frame}); }
 
+void RenderModule::SetUi(std::vector<UiSubmission> lists) { ui_ = std::move(lists); }
+
 void RenderModule::Render() {
+    DrawCameras();
+    DrawScreenUi();
+    Present();
+}
+
+void RenderModule::DrawCameras() {
     World* w = World::Current();
     int sw, sh;
     device_->ScreenSize(sw, sh);
     if (sw != App::ScreenWidth() || sh != App::ScreenHeight()) App::SetScreen(sw, sh, device_->Dpi());
     stats_ = {};
     device_->BeginFrame();
+    frameOpen_ = true;
     MeshRenderer::lastRenderFrame_ = Time::Frame();
     if (w) {
         std::vector<Camera*> cams;
@@ -135,7 +152,27 @@ void RenderModule::Render() {
         for (auto& r : refs)
             if (Camera* c = r.get(); c && Live(c, w)) RenderCamera(c);
     }
+}
+
+void RenderModule::DrawScreenUi() {
+    if (!frameOpen_) return;
+    gfx::UiOverlay o;
+    o.name = "Screen";
+    o.pixelRect = {0, 0, float(App::ScreenWidth()), float(App::ScreenHeight())};
+    for (const UiSubmission& u : ui_) {
+        if (u.place != UiPlace::Screen || !u.list || u.list->Empty()) continue;
+        o.list = u.list;
+        o.canvas = u.name;
+        device_->DrawUi(o);
+        ++stats_.uiLists;
+    }
+}
+
+void RenderModule::Present() {
+    if (!frameOpen_) return;
+    frameOpen_ = false;
     device_->EndFrame();
+    ui_.clear();
     Capture();
     // Pace to the target frame rate in windowed runs.
     int fps = Screen::targetFrameRate();
@@ -383,6 +420,12 @@ void RenderModule::RenderCamera(Camera* cam) {
     const auto& lines = DebugLines::Current();
     if (!lines.empty()) f.lines = &lines;
 
+    for (const UiSubmission& u : ui_)
+        if (u.place == UiPlace::World && u.list && !u.list->Empty() && cam->SeesLayer(u.layer)) {
+            f.worldUi.push_back({u.list, u.name});
+            ++stats_.uiLists;
+        }
+
     f.ambient = RenderSettings::ambientLight;
     f.fog = RenderSettings::fog;
     f.fogMode = RenderSettings::fogMode;
@@ -405,6 +448,19 @@ void RenderModule::RenderCamera(Camera* cam) {
     if (!ScreenLines::Pending().empty() && self.get()) device_->DrawScreenLines(f, ScreenLines::Pending());
     ScreenLines::Pending().clear();
     Camera::SetCurrent(nullptr);
+
+    // The camera canvases over its picture, in the target's pixels.
+    gfx::UiOverlay o;
+    o.name = f.name;
+    o.target = f.target;
+    o.pixelRect = f.pixelRect;
+    for (const UiSubmission& u : ui_) {
+        if (u.place != UiPlace::Camera || !u.list || u.list->Empty() || u.camera.get() != cam || !self.get()) continue;
+        o.list = u.list;
+        o.canvas = u.name;
+        device_->DrawUi(o);
+        ++stats_.uiLists;
+    }
 }
 
 // ---- facade -----------------------------------------------------------------------------------
@@ -435,6 +491,9 @@ const std::vector<DrawRecord>& Render::Records() {
     return r ? *r : none;
 }
 RenderStats Render::Stats() { return RenderModule::Current() ? RenderModule::Current()->stats() : RenderStats{}; }
+void Render::SetUi(std::vector<UiSubmission> lists) {
+    if (RenderModule* m = RenderModule::Current()) m->SetUi(std::move(lists));
+}
 
 // ---- screen -----------------------------------------------------------------------------------
 namespace {
@@ -474,7 +533,7 @@ void Screen::SetTargetFrameRate(int fps) { g_targetFps = fps; }
 int Screen::targetFrameRate() { return g_targetFps; }
 
 // The module: GL in a window, or offscreen when headless.
-QV_ENGINE_MODULE(RenderModule, 400, [](const EngineConfig& c) {
+QV_ENGINE_MODULE(RenderModule, [](const EngineConfig& c) {
     RenderOptions o;
     o.visibleWindow = !c.headless;
     if (c.render == "null") o.backend = RenderBackend::Null;

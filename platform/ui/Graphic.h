@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/core/Object.h"
-#include "platform/ui/UiDrawList.h"
+#include "platform/render/UiDrawList.h"
 
 namespace eng {
 class Material;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/ui/UiDrawList.h"
+#include "platform/render/UiDrawList.h"
 
 namespace eng::ui {
 

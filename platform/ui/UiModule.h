@@ -1,17 +1,19 @@
 #pragma once
-// The UI facility in the frame: after every component's OnLateUpdate it lays out every canvas,
-// turns the canvases into draw lists and hands them to the renderer (screen-overlay canvases
-// after every camera, camera canvases after their camera into its target, world-space canvases
-// into the world), together with the developer overlay. Headless with the null renderer the
-// same lists are built and recorded as draws.
+// The UI facility in the frame: in the late-update phase (after every component's OnLateUpdate)
+// it lays out every canvas, turns the canvases into draw lists and hands them to the render
+// facility, which draws them in its UI passes: camera canvases over their camera's picture, world-
+// space canvases in the scene, screen-overlay canvases over everything the cameras drew, and the
+// developer overlay on top. Headless with the null renderer the same lists are built and recorded.
+// The UI puts nothing of its own into the world.
 #include <memory>
+#include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/render/UiDrawList.h"
 
 namespace eng::ui {
 
 namespace backend {
-class UiRenderer;
 class ImGuiOverlay;
 }  // namespace backend
 
@@ -25,22 +27,22 @@ class UiModule : public EngineModule {
 public:
     explicit UiModule(const EngineConfig& cfg);
     ~UiModule() override;
-    void Render() override;
-    void EndFrame() override;
 
     static UiModule* Current() { return current_; }
-    // Builds this frame's UI now (the frame does it after OnLateUpdate).
+    // Builds this frame's UI now and hands it to the render facility (the frame does it in the
+    // late-update phase; a second call in one frame replaces the first).
     void BuildFrame();
     const UiStats& stats() const { return stats_; }
 
 private:
-    void EnsureBuilder();
+    UiDrawList& NextList();
     static inline UiModule* current_ = nullptr;
     EngineConfig cfg_;
-    std::unique_ptr<backend::UiRenderer> renderer_;
     std::unique_ptr<backend::ImGuiOverlay> imgui_;
     UiStats stats_;
-    int64_t builtFrame_ = -1;
+    // The frame's lists, kept (with their capacity) from frame to frame.
+    std::vector<std::unique_ptr<UiDrawList>> lists_;
+    size_t listsUsed_ = 0;
 };
 
 }  // namespace eng::ui

@@ -103,15 +103,14 @@ TEST_F(Executable, AGoodRunExitsZeroWithItsSummary) {
 }
 
 // The first run: no options at all (the save folder comes from the environment, and the null
-// renderer keeps the test quick) plays the demo world with player 1 in the car it starts in.
-TEST_F(Executable, ThePlainHeadlessRunPlaysTheDemoWorldWithPlayerOneInACar) {
+// renderer keeps the test quick) plays the demo world with player 1 on foot beside a car.
+TEST_F(Executable, ThePlainHeadlessRunPlaysTheDemoWorldWithPlayerOneOnFoot) {
     const Result r = RunGame({"--headless"}, {"XDG_DATA_HOME=" + Path("xdg"), "QV_RENDER=null"});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("frames 600\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("scene Main + "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("player 1 position "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(" km/h\nplayer 1 drives "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(" (car)\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" km/h\nplayer 1 drives Person\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("errors 0\n"), std::string::npos) << r.output;
     EXPECT_TRUE(std::filesystem::exists(Path("xdg") + "/quorvane/prefs.sqlite3"));
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "characters/RQ_AnimDisableParametr.h"
+#include "characters/RQ_PlayerControl.h"
 #include "platform/animation/AnimationModule.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/App.h"
@@ -37,6 +38,8 @@ struct PersonWorld {
         SceneObject* p = tw.world().Clone(t);
         Animator* a = p->GetComponent<Animator>();
         a->cullingMode = AnimatorCullingMode::AlwaysAnimate;
+        // The template's animation alone: the walking character would set "up" from its input.
+        if (auto* c = p->GetComponent<RQ_PlayerControl>()) c->SetEnabled(false);
         return p;
     }
     test::TestWorld tw;

@@ -1,11 +1,12 @@
-// The plain run as a new player sees it: the main scene with the demo world on top, player 1 in
-// control of the car it starts in, the camera rig following it, and a parked car that leaves the
-// road clean.
+// The plain run as a new player sees it: the main scene with the demo world on top, player 1 on
+// foot beside a parked car, getting in and driving with the camera rig following, and a parked
+// car that leaves the road clean.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "characters/RQ_PlayerControl.h"
 #include "frame/Quorvane.h"
 #include "frame/RQ_Game_Camera.h"
 #include "platform/core/App.h"
@@ -73,26 +74,38 @@ float MarkedArea() {
     return area;
 }
 
-TEST(FirstRun, PlayerOneStartsInTheDemoWorldDrivingAndTheCameraFollows) {
+TEST(FirstRun, PlayerOneStartsOnFootBesideACarGetsInDrivesAndTheCameraFollows) {
     PlainRun run;
     ASSERT_FALSE(run.world.empty());
     ASSERT_TRUE(eng::Content::SceneExists(run.world));
-    run.Play("60 key down W\n200 key down A\n260 key up A\n");  // no development switch
     run.tw.Step(30);
     RQ_InputControl* player = RQ_InputControl::GetFirstUser();
     ASSERT_NE(player, nullptr);
+    auto* person = dynamic_cast<RQ_PlayerControl*>(player->current.get());
+    ASSERT_NE(person, nullptr) << "player 1 starts on foot";
+    eng::Camera* cam = player->viewCamera.get();
+    ASSERT_NE(cam, nullptr);
+    {
+        // The camera is behind the person, looking at it.
+        const Vec3 to = person->transform()->position() + Vec3(0, 1, 0) - cam->transform()->position();
+        EXPECT_LT(to.Magnitude(), 5.0f);
+        EXPECT_GT(Vec3::Dot(cam->transform()->forward(), to.Normalized()), 0.8f);
+    }
+    // The parked car is a few steps away: the enter action (no development switch) gets in.
+    run.Play("1 key down E\n3 key up E\n");
+    for (int f = 0; f < 600 && person->carState != RQ_PlayerControl::CarState::InCar; ++f) run.tw.Step(1);
+    ASSERT_EQ(person->carState, RQ_PlayerControl::CarState::InCar);
     RQ_Control* actor = player->current.get();
     ASSERT_NE(actor, nullptr) << "player 1 controls nothing";
     RQ_CarControl* car = actor->ToCar();
     ASSERT_NE(car, nullptr);
-    eng::Camera* cam = player->viewCamera.get();
-    ASSERT_NE(cam, nullptr);
     const Vec3 start = car->body->position();
+    run.Play("1 key down W\n140 key down A\n200 key up A\n");
 
     // From the hand-over on, the rig keeps the car ahead of the camera and close, while it drives.
-    for (int f = 30; f < 300; ++f) {
+    for (int f = 0; f < 270; ++f) {
         run.tw.Step(1);
-        if (f % 30 != 0) continue;
+        if (f < 30 || f % 30 != 0) continue;
         const Vec3 c = cam->transform()->position(), p = car->body->position();
         const Vec3 to = p - c;
         EXPECT_LT(to.Magnitude(), 12.0f) << "frame " << f;
@@ -106,7 +119,12 @@ TEST(FirstRun, ACarSettlingOnItsSpringsLeavesNoSkidMark) {
     run.tw.Step(240);  // the car drops onto its wheels and stands
     EXPECT_LT(MarkedArea(), 1e-4f);
 
-    // What a real slide leaves is measured the same way.
+    // What a real slide leaves is measured the same way (player 1 gets in first).
+    run.Play("0 key down E\n2 key up E\n");
+    RQ_PlayerControl* person = RQ_InputControl::GetFirstUser()->currentPlayer();
+    ASSERT_NE(person, nullptr);
+    for (int f = 0; f < 600 && person->carState != RQ_PlayerControl::CarState::InCar; ++f) run.tw.Step(1);
+    ASSERT_EQ(person->carState, RQ_PlayerControl::CarState::InCar);
     run.Play("0 key down W\n120 key down Space\n120 key down A\n");
     run.tw.Step(180);
     EXPECT_GT(MarkedArea(), 0.05f);

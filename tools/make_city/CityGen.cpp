@@ -222,16 +222,22 @@ void City::Managers() {
         const char* sled;
         float sledWidth;
         bool footDefault;
+        float stepVolume, stepPitch;
     };
-    for (const Surface& s : {Surface{"Asphalt", "0 1; 0.5 0.95; 2 0.85", "TyreSmoke", false, "TireSled", 0, true},
-                             Surface{"Concrete", "0 1; 0.5 0.95; 2 0.88", "TyreSmoke", false, "TireSled", 0, false},
-                             Surface{"Grass", "0 0.5; 0.5 0.45; 2 0.4", "DirtDust", true, "DirtSled", 0.3f, false}}) {
-        Node& n = surfaces.Child(std::string("Surface ") + s.name);
+    for (const Surface& s : {Surface{"Asphalt", "0 1; 0.5 0.95; 2 0.85", "TyreSmoke", false, "TireSled", 0, true, 0.6f, 1},
+                             Surface{"Concrete", "0 1; 0.5 0.95; 2 0.88", "TyreSmoke", false, "TireSled", 0, false, 0.6f, 1.1f},
+                             Surface{"Grass", "0 0.5; 0.5 0.45; 2 0.4", "DirtDust", true, "DirtSled", 0.3f, false, 0.4f, 0.75f}}) {
+        const std::string name = std::string("Surface ") + s.name;
+        Node& n = surfaces.Child(name);
         std::string wheel = std::string("<wheel Friction=\"") + s.friction + "\" ParticlesAndSound=\"" + s.particles + "\"" +
                             (s.paintAllTime ? " SledAllTimePaint=\"true\"" : "") + " SledMat=\"" + s.sled +
                             "\" SledAddWidth=\"" + Num(s.sledWidth) + "\"/>";
-        if (s.footDefault) wheel += "<foot isDefault=\"true\"/>";
+        wheel += std::string("<foot") + (s.footDefault ? " isDefault=\"true\"" : "") + " sounds=\"City Managers/Surfaces/" +
+                 name + "/Step\"/>";
         n.Add("RQ_PhysicMaterialData").Set("mat", std::string(s.name)).inner = wheel;
+        // The footsteps heard on this surface.
+        n.Child("Step").Add("AudioSource").Set("clip", std::string("footstep")).Set("volume", s.stepVolume)
+            .Set("pitch", s.stepPitch).Set("spatialBlend", 1.0f).Set("maxDistance", 30.0f);
     }
     m.Child("CarData").Add("RQ_CarData").Set("DefEngine", std::string("DefEngine"))
         .Set("impactParticles", std::string("ImpactSparksSmall;ImpactSparksMedium;ImpactSparksBig"));
@@ -249,7 +255,7 @@ void City::Managers() {
         .Set("Humans", std::string("City Managers/Created/Humans"));
     for (const char* c : {"Sleds", "WeaponeItems", "Cars", "Humans"}) created.Child(c);
     m.Child("Car Pool").Add("RQ_ControlArray").Set("type", std::string("Car")).Set("controls", std::string("Saloon"));
-    m.Child("Human Pool").Add("RQ_ControlArray").Set("type", std::string("Human"));
+    m.Child("Human Pool").Add("RQ_ControlArray").Set("type", std::string("Human")).Set("controls", std::string("Person"));
     m.Child("Car Traffic").Add("RQ_TrafficSpawner").Set("type", std::string("Car")).Set("MaxCount", 8).Set("MinDist", 60.0f);
     m.Child("Pedestrian Traffic").Add("RQ_TrafficSpawner").Set("type", std::string("Human")).Set("MaxCount", 12).Set("MinDist", 15.0f);
 }
@@ -748,12 +754,12 @@ void City::Markers() {
         n.pos = s.pos;
         n.Add("RQ_SpawnPos").Set("type", std::string(s.type));
     }
-    // Player 1's car waits on the start marker until people on foot exist.
-    Node& loaded = Root("SceneLoaded", "Player 1 starts in the car on the start marker.");
-    loaded.Add("RQ_SceneLoaded").Set("makeCurrent", std::string("Player Car"));
+    // Player 1 starts on foot on the start marker, a few steps behind the driver's door of a car
+    // parked ahead on the lane.
+    Root("SceneLoaded", "Player 1 is made from the people pool on the start marker.").Add("RQ_SceneLoaded");
     Node& car = Root("Player Car");
     car.templateName = "Saloon";
-    car.pos = {x + kLane[0], 0.4f, -60};
+    car.pos = {x + kLane[0] + 1.3f, 0.4f, -54.5f};
     for (int h = 0; h < 2; ++h) {
         const auto [bi, bj] = hospitals_[h];
         Node& n = markers.Child(h == 0 ? "Hospital North Door" : "Hospital South Door");

@@ -1,6 +1,6 @@
 #pragma once
-// What the render layer hands a backend: one camera's finished frame description at a time.
-// The GL backend draws it; the null backend records it.
+// What the render layer hands a backend: one camera's finished frame description at a time, and
+// the UI draw lists over a target's pixels. The GL backend draws them; the null backend records them.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Render.h"
 #include "platform/render/Screen.h"
+#include "platform/render/UiDrawList.h"
 
 namespace eng {
 class MeshRenderer;
@@ -54,6 +55,23 @@ struct ParticleBatch {
     size_t first = 0, count = 0;  // vertices, six per particle
 };
 
+// A world-space canvas in a camera's view, drawn after the transparent surfaces: blended,
+// depth-tested unless a run's material has the float "_ZTest" at 0, never writing depth.
+struct WorldUiItem {
+    const UiDrawList* list = nullptr;
+    std::string name;
+};
+
+// A UI draw list over a target: vertices in the target's pixels, drawn blended and untested inside
+// pixelRect (x, y, width, height).
+struct UiOverlay {
+    std::string name;                       // "Screen", or the camera it follows
+    std::shared_ptr<RenderTexture> target;  // null: the screen
+    Vec4 pixelRect;
+    const UiDrawList* list = nullptr;
+    std::string canvas;
+};
+
 struct CameraFrame {
     const Camera* camera = nullptr;
     std::string name;
@@ -79,6 +97,7 @@ struct CameraFrame {
     std::vector<ParticleVertex> particleVerts;
     std::vector<ParticleBatch> particleBatches;
     const std::vector<LineSegment>* lines = nullptr;
+    std::vector<WorldUiItem> worldUi;
 
     Color ambient;
     bool fog = false;
@@ -103,6 +122,7 @@ public:
     virtual void RenderCamera(const CameraFrame& f) = 0;
     // Pixel lines over the camera's picture (its viewport), after its post-render hooks.
     virtual void DrawScreenLines(const CameraFrame& f, const std::vector<LineSegment>& lines) = 0;
+    virtual void DrawUi(const UiOverlay& o) = 0;
     virtual void EndFrame() = 0;
     virtual bool ReadScreen(std::vector<Color32>& px, int& w, int& h) = 0;
     virtual bool ReadTexture(const RenderTexture& rt, std::vector<Color32>& px) = 0;

@@ -55,6 +55,7 @@ public:
             }
         }
         for (const DrawItem& d : f.transparent) Add(f, "Transparent", "Camera", d);
+        for (const WorldUiItem& u : f.worldUi) AddUi(f.name, "UI", "Camera", u.name, *u.list);
         for (const ParticleBatch& b : f.particleBatches) {
             DrawRecord r;
             r.camera = f.name;
@@ -70,6 +71,24 @@ public:
         r.pass = "ScreenLines";
         r.target = "Camera";
         records_.push_back(std::move(r));
+    }
+    void DrawUi(const UiOverlay& o) override {
+        if (o.list) AddUi(o.name, "Overlay", o.target ? "Texture" : "Screen", o.canvas, *o.list);
+    }
+    // One record per run of the list.
+    void AddUi(const std::string& camera, const char* pass, const char* target, const std::string& canvas,
+               const UiDrawList& list) {
+        for (const UiDrawCmd& c : list.cmds) {
+            if (c.indexCount == 0) continue;
+            DrawRecord r;
+            r.camera = camera;
+            r.pass = pass;
+            r.target = target;
+            r.object = canvas;
+            r.mesh = &list;
+            r.material = c.material.get();
+            records_.push_back(std::move(r));
+        }
     }
     void EndFrame() override {}
     bool ReadScreen(std::vector<Color32>&, int&, int&) override { return false; }
@@ -106,6 +125,7 @@ void CameraFrame::Reset() {
     particleBatches.clear();
     shadows = false;
     lines = nullptr;
+    worldUi.clear();
     target.reset();
 }
 

@@ -3,7 +3,7 @@
 // pixels, origin bottom-left). ImGui's y-down coordinates are converted here and only here.
 #include <memory>
 
-#include "platform/ui/UiDrawList.h"
+#include "platform/render/UiDrawList.h"
 
 namespace eng {
 class Texture2D;

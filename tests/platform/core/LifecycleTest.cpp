@@ -159,7 +159,9 @@ TEST(LifecycleTest, EnablingAComponentThatThrowsKeepsItConsistent) {
 // A facility that fails in one of its phases does not cost the frame its destroys.
 class FailingModule : public EngineModule {
 public:
-    void Render() override { throw 7; }
+    FailingModule() {
+        On(FramePhase::Render, [] { throw 7; });
+    }
 };
 
 TEST(LifecycleTest, AFailingFacilityLeavesTheRestOfTheFrame) {

@@ -107,7 +107,7 @@ TEST(UiRender, NullRendererBuildsTheSameLists) {
     // Panel, icon, raw image and one quad per visible glyph of "Price: 1 250 $" (11).
     EXPECT_EQ(st.quads, 3 + 11);
     bool uiDrawn = false;
-    for (const DrawRecord& r : Render::Records()) uiDrawn = uiDrawn || r.camera == "UI Camera";
+    for (const DrawRecord& r : Render::Records()) uiDrawn = uiDrawn || (r.pass == "Overlay" && r.object == "Canvas");
     EXPECT_TRUE(uiDrawn);
     // The overlay only keeps its calls without a GL context.
     DevOverlay::Label({0, 0, 10, 10}, "x");

@@ -5,11 +5,12 @@
 
 namespace eng {
 
-QV_ENGINE_MODULE(PhysicsModule, 200, [](const EngineConfig& c) { return std::make_unique<PhysicsModule>(c); });
+QV_ENGINE_MODULE(PhysicsModule, [](const EngineConfig& c) { return std::make_unique<PhysicsModule>(c); });
 
 PhysicsModule::PhysicsModule(const EngineConfig&) {
     current_ = this;
     impl_ = std::make_unique<BulletWorld>(World::Current());
+    On(FramePhase::FixedStep, [this] { FixedStep(Time::FixedStep()); });
 }
 
 PhysicsModule::~PhysicsModule() {

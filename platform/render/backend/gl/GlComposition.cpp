@@ -138,6 +138,7 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
     DrawSurfaces(f, f.transparent, Mode::Forward);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    for (const WorldUiItem& u : f.worldUi) DrawUiList(*u.list, f, f.viewProj, true);
     DrawParticles(f);
     if (f.lines) DrawLines(*f.lines, f.viewProj);
 
@@ -163,7 +164,8 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
     }
     glBindVertexArray(0);
     lastMesh_ = nullptr;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The target stays bound: the camera canvases and the screen canvases that follow draw into
+    // it without a framebuffer switch (which costs a software driver a flush).
 }
 
 void GlDevice::DrawScreenLines(const CameraFrame& f, const std::vector<LineSegment>& lines) {
@@ -178,7 +180,6 @@ void GlDevice::DrawScreenLines(const CameraFrame& f, const std::vector<LineSegme
     Mat4 ortho = Mat4::Ortho(0, float(pw), 0, float(ph), -1, 1);
     DrawLines(lines, ortho);
     glEnable(GL_DEPTH_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 }  // namespace eng::gfx::gl

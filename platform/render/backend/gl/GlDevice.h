@@ -13,8 +13,9 @@
 // One concern per file: GlWindow.cpp (window, display, the screen framebuffer and the frame's
 // begin and end), GlPrograms.cpp (shader programs), GlResources.cpp (the caches of meshes,
 // textures, render textures and camera buffers), GlPasses.cpp (the surface, shadow, sky,
-// particle and line passes), GlCommandLists.cpp, GlEffects.cpp (image effects) and
-// GlComposition.cpp (one camera's passes in order and its copy into the target).
+// particle and line passes), GlCommandLists.cpp, GlEffects.cpp (image effects),
+// GlComposition.cpp (one camera's passes in order and its copy into the target) and GlUiPass.cpp
+// (UI draw lists over a target and in a camera's view).
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
@@ -143,6 +144,7 @@ public:
     // ---- cameras ------------------------------------------------------------------------------
     void RenderCamera(const CameraFrame& f) override;
     void DrawScreenLines(const CameraFrame& f, const std::vector<LineSegment>& lines) override;
+    void DrawUi(const UiOverlay& o) override;
 
 private:
     // Program variants.
@@ -182,6 +184,7 @@ private:
     void DrawSky(const CameraFrame& f);
     void DrawParticles(const CameraFrame& f);
     void DrawLines(const std::vector<LineSegment>& lines, const Mat4& viewProj);
+    void DrawUiList(const UiDrawList& list, const CameraFrame& f, const Mat4& viewProj, bool inWorld);
     void RunCommandLists(const CameraFrame& f, CamBuf& b);
     void RunEffects(const CameraFrame& f, CamBuf& b);
     void Fullscreen(Prog& p);
@@ -217,6 +220,10 @@ private:
     std::vector<uint32_t> order_;
     std::vector<Batch> batches_;
     std::vector<ParticleVertex> lineVerts_;
+    // UI draw lists: streamed vertices and indices, and the frame uniforms of the overlays (no
+    // lights, no fog).
+    GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+    CameraFrame uiFrame_;
 };
 
 }  // namespace eng::gfx::gl

@@ -235,9 +235,9 @@ void main() {
 #ifdef LAMP
     // A lamp lens: a dim lens colour, glowing with the brightness in _Main red; green marks a
     // broken lamp (dark, no glow).
-    diffuse = uTint.rgb * 0.12;
-    specColor = vec3(0.3);
-    gloss = 0.9;
+    diffuse = min(uTint.rgb * 0.3, vec3(0.7));
+    specColor = vec3(0.06);
+    gloss = 0.8;
     emission = uTint.rgb * clamp(uColor.r, 0.0, 1.0);
     if (uColor.g > 0.5) {
         diffuse = vec3(0.05);

@@ -1,6 +1,6 @@
-#include "platform/ui/UiDrawList.h"
+#include "platform/render/UiDrawList.h"
 
-namespace eng::ui {
+namespace eng {
 
 void UiDrawList::Clear() {
     vertices.clear();
@@ -42,4 +42,4 @@ void UiDrawList::AddQuad(const Vec3 corners[4], const Vec4& uv, Color32 color, c
     ++quadCount;
 }
 
-}  // namespace eng::ui
+}  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
-// What UI graphics turn into: textured, coloured quads in world space (which is screen or camera-
-// target pixels on screen-space canvases), batched by texture and material in drawing order.
+// What UI graphics turn into and what the render facility's UI passes draw: textured, coloured
+// quads in world space (which is screen or camera-target pixels on screen-space canvases), batched
+// by texture and material in drawing order.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,13 +9,9 @@
 #include "platform/core/Math.h"
 
 namespace eng {
+
 class Texture;
 class Material;
-}  // namespace eng
-
-namespace eng::ui {
-
-class Graphic;
 
 struct UiVertex {
     Vec3 pos;
@@ -22,8 +19,9 @@ struct UiVertex {
     Color32 color;
 };
 
-// A run of triangles sharing texture and material. A null texture draws plain white (the vertex
-// colour alone); a null material is the default UI material.
+// A run of triangles sharing texture and material. The texture takes the place of the material's
+// main texture (a null one leaves the material's own: plain white when it has none); a null
+// material is the default UI material (the "UI" shader in white, depth-tested in the world).
 struct UiDrawCmd {
     std::shared_ptr<Texture> texture;
     std::shared_ptr<Material> material;
@@ -50,4 +48,4 @@ public:
                       const std::shared_ptr<Texture>& texture, const std::shared_ptr<Material>& material);
 };
 
-}  // namespace eng::ui
+}  // namespace eng

@@ -1,0 +1,208 @@
+// The UI passes of the render facility: where each kind of canvas is drawn in the frame (null
+// renderer records), what the pictures show (GL), and that the UI keeps nothing in the world.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/core/App.h"
+#include "platform/mesh/MeshGen.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Render.h"
+#include "platform/render/RenderTestSupport.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiMaterials.h"
+#include "platform/ui/UiModule.h"
+#include "support/TestWorld.h"
+
+using namespace eng;
+using namespace eng::ui;
+
+namespace {
+
+// A render world with the UI module beside the renderer.
+struct UiWorld {
+    explicit UiWorld(RenderBackend backend, int w = 200, int h = 100) : rw(backend, w, h) {
+        ui = std::make_unique<UiModule>(EngineConfig{});
+        Engine::Current()->AddModule(ui.get());
+    }
+    ~UiWorld() {
+        Engine::Current()->RemoveModule(ui.get());
+        ui.reset();
+    }
+    // A root canvas of a kind with one white image filling it.
+    Canvas* AddCanvas(const char* name, RenderMode mode, Camera* cam = nullptr, int order = 0) {
+        SceneObject* o = rw.world().CreateObject(name);
+        Canvas* c = o->AddComponent<Canvas>();
+        c->renderMode = mode;
+        c->worldCamera = cam;
+        c->sortingOrder = order;
+        AddImage(o, Color::White(), {0, 0}, {1, 1}, {0, 0});
+        return c;
+    }
+    ui::Image* AddImage(SceneObject* canvas, Color color, Vec2 anchorMin, Vec2 anchorMax, Vec2 size,
+                    Vec2 pos = {0, 0}) {
+        SceneObject* o = rw.world().CreateObject("Image", canvas->transform());
+        RectTransform* r = RectTransform::Of(o);
+        r->SetAnchors(anchorMin, anchorMax);
+        r->SetAnchoredPosition(pos);
+        r->SetSizeDelta(size);
+        ui::Image* img = o->AddComponent<ui::Image>();
+        img->color = color;
+        return img;
+    }
+
+    test::RenderWorld rw;
+    std::unique_ptr<UiModule> ui;
+};
+
+// Index of the first (or last) record matching, -1 when none.
+int FirstRecord(const std::function<bool(const DrawRecord&)>& want) {
+    const auto& r = Render::Records();
+    for (size_t i = 0; i < r.size(); ++i)
+        if (want(r[i])) return int(i);
+    return -1;
+}
+int LastRecord(const std::function<bool(const DrawRecord&)>& want) {
+    const auto& r = Render::Records();
+    for (size_t i = r.size(); i-- > 0;)
+        if (want(r[i])) return int(i);
+    return -1;
+}
+auto OfCamera(const char* cam) {
+    return [cam](const DrawRecord& d) { return d.camera == cam && d.pass != "Overlay"; };
+}
+auto OverlayOf(const char* canvas) {
+    return [canvas](const DrawRecord& d) { return d.pass == "Overlay" && d.object == canvas; };
+}
+
+TEST(UiPass, EachKindOfCanvasDrawsInItsPlaceFromTheFirstFrame) {
+    UiWorld uw(RenderBackend::Null);
+    test::RenderWorld& rw = uw.rw;
+    auto mirrorTex = std::make_shared<RenderTexture>(64, 64, 24);
+    Camera* mirror = rw.AddCamera("Mirror", {0, 0, -10}, {0, 0, 0});
+    mirror->targetTexture = mirrorTex;
+    mirror->depth = -1;
+    Camera* left = rw.AddCamera("Left", {0, 0, -10}, {0, 0, 0});
+    left->rect = {0, 0, 0.5f, 1};
+    Camera* right = rw.AddCamera("Right", {0, 0, -10}, {0, 0, 0});
+    right->rect = {0.5f, 0, 0.5f, 1};
+    right->depth = 1;
+    right->cullingMask = ~(1 << 9);
+    rw.AddMesh("Box", MeshGen::Box({1, 1, 1}), nullptr);
+
+    uw.AddCanvas("Hud", RenderMode::ScreenSpaceOverlay, nullptr, 1);
+    uw.AddCanvas("Menu", RenderMode::ScreenSpaceOverlay, nullptr, 0);
+    uw.AddCanvas("PaneHud", RenderMode::ScreenSpaceCamera, left);
+    uw.AddCanvas("MirrorHud", RenderMode::ScreenSpaceCamera, mirror);
+    Canvas* sign = uw.AddCanvas("Sign", RenderMode::WorldSpace);
+    sign->object()->SetLayer(9);
+    RectTransform::Of(sign->object())->SetSizeDelta({2, 1});
+    const size_t objects = rw.world().ObjectCount();
+
+    rw.Step(1);
+    // A camera canvas right after its own camera, before the next one draws; into its target.
+    int pane = FirstRecord(OverlayOf("PaneHud"));
+    ASSERT_GE(pane, 0);
+    EXPECT_GT(pane, LastRecord(OfCamera("Left")));
+    EXPECT_LT(pane, FirstRecord(OfCamera("Right")));
+    EXPECT_EQ(Render::Records()[size_t(pane)].camera, "Left");
+    EXPECT_EQ(Render::Records()[size_t(pane)].target, "Screen");
+    int mirrorHud = FirstRecord(OverlayOf("MirrorHud"));
+    ASSERT_GE(mirrorHud, 0);
+    EXPECT_EQ(Render::Records()[size_t(mirrorHud)].target, "Texture");
+    EXPECT_LT(mirrorHud, FirstRecord(OfCamera("Left")));
+    // The world canvas among the scene of every camera that sees its layer.
+    auto signIn = [](const char* cam) {
+        return FirstRecord([cam](const DrawRecord& d) { return d.pass == "UI" && d.object == "Sign" && d.camera == cam; });
+    };
+    EXPECT_GE(signIn("Left"), 0);
+    EXPECT_GE(signIn("Mirror"), 0);
+    EXPECT_EQ(signIn("Right"), -1);
+    // Screen canvases after every camera, in sorting order.
+    int menu = FirstRecord(OverlayOf("Menu")), hud = FirstRecord(OverlayOf("Hud"));
+    ASSERT_GE(menu, 0);
+    EXPECT_GT(menu, LastRecord(OfCamera("Right")));
+    EXPECT_GT(menu, pane);
+    EXPECT_GT(hud, menu);
+    EXPECT_EQ(Render::Records()[size_t(hud)].target, "Screen");
+
+    // Nothing of the UI's own in the world: no object, no camera, no renderer.
+    rw.Step(2);
+    EXPECT_EQ(rw.world().ObjectCount(), objects);
+    EXPECT_EQ(rw.world().FindObjectsOfType<Camera>().size(), 3u);
+    EXPECT_EQ(rw.world().FindObjectsOfType<MeshRenderer>().size(), 1u);
+    for (const DrawRecord& d : Render::Records()) EXPECT_TRUE(d.camera != "UI Camera" && d.object.rfind("UI ", 0) != 0);
+}
+
+TEST(UiPass, ACanvasStopsDrawingWhenItGoesAndItsCameraGoes) {
+    UiWorld uw(RenderBackend::Null);
+    Camera* cam = uw.rw.AddCamera("Cam", {0, 0, -10}, {0, 0, 0});
+    Canvas* hud = uw.AddCanvas("Hud", RenderMode::ScreenSpaceOverlay);
+    uw.AddCanvas("PaneHud", RenderMode::ScreenSpaceCamera, cam);
+    uw.rw.Step(1);
+    EXPECT_GE(FirstRecord(OverlayOf("Hud")), 0);
+    EXPECT_GE(FirstRecord(OverlayOf("PaneHud")), 0);
+    hud->SetEnabled(false);
+    uw.rw.Step(1);
+    EXPECT_EQ(FirstRecord(OverlayOf("Hud")), -1);
+    // Without its camera a camera canvas covers the screen like an overlay.
+    uw.rw.world().DestroyImmediate(cam->object());
+    uw.rw.Step(1);
+    int p = FirstRecord(OverlayOf("PaneHud"));
+    ASSERT_GE(p, 0);
+    EXPECT_EQ(Render::Records()[size_t(p)].camera, "Screen");
+}
+
+class UiPassGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        uw = std::make_unique<UiWorld>(RenderBackend::Gl);
+        if (uw->rw.module().IsNull()) GTEST_SKIP() << "no GL context here";
+    }
+    std::unique_ptr<UiWorld> uw;
+};
+
+TEST_F(UiPassGl, CameraCanvasesLieUnderLaterCamerasScreenCanvasesOverAll) {
+    test::RenderWorld& rw = uw->rw;
+    Camera* a = rw.AddClearCamera("A", {0, 0, -10}, {0, 0, 0}, Color(1, 0, 0, 1));
+    Camera* b = rw.AddClearCamera("B", {0, 0, -10}, {0, 0, 0}, Color(0, 1, 0, 1));
+    b->rect = {0.5f, 0, 0.5f, 1};
+    b->depth = 1;
+    uw->AddCanvas("PaneHud", RenderMode::ScreenSpaceCamera, a);
+    SceneObject* hud = rw.world().CreateObject("Hud");
+    hud->AddComponent<Canvas>();
+    uw->AddImage(hud, Color(0, 0, 1, 1), {0.5f, 0.5f}, {0.5f, 0.5f}, {20, 20});
+    rw.Step(1);
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(40, 50), Color32{255, 255, 255, 255}));  // A's canvas
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(160, 50), Color32{0, 255, 0, 255}));     // B over it
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 50), Color32{0, 0, 255, 255}));     // the HUD over both
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(85, 50), Color32{255, 255, 255, 255}));  // and only its rect
+}
+
+TEST_F(UiPassGl, WorldCanvasesMeetTheSceneDepthUnlessTheirMaterialSaysNot) {
+    test::RenderWorld& rw = uw->rw;
+    rw.AddClearCamera("Cam", {0, 0, -10}, {0, 0, 0});
+    // A red box in front of the middle of a white sign 20 m x 8 m.
+    rw.AddMesh("Box", MeshGen::Box({1, 1, 1}), test::RenderWorld::Flat("Unlit", Color(1, 0, 0, 1)), {0, 0, -2});
+    Canvas* sign = uw->AddCanvas("Sign", RenderMode::WorldSpace);
+    RectTransform::Of(sign->object())->SetSizeDelta({20, 8});
+    struct Case {
+        bool depthTest;
+        Color32 atCentre;
+    };
+    for (const Case& c : {Case{true, {255, 0, 0, 255}}, Case{false, {255, 255, 255, 255}}}) {
+        SCOPED_TRACE(c.depthTest ? "depth-tested" : "no depth test");
+        for (Graphic* g : sign->object()->GetComponentsInChildren<Graphic>())
+            g->material = c.depthTest ? UiMaterials::Default() : UiMaterials::NoDepthTest();
+        rw.Step(1);
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 50), c.atCentre));
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(30, 50), Color32{255, 255, 255, 255}));  // the sign beside the box
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 95), Color32{0, 0, 0, 255}));      // nothing above it
+    }
+}
+
+}  // namespace
