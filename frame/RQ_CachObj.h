@@ -33,6 +33,12 @@ public:
     // Adopts an object the pool did not make (it stays active and used). An object already in the
     // pool logs an error and keeps its entry.
     Item* ReturnToCach(eng::SceneObject* obj, eng::SceneObject* fromObject);
+    // The entry of a pooled object (null when it is not in the pool).
+    std::shared_ptr<Item> ItemOf(const eng::SceneObject* obj) const {
+        for (const auto& it : items)
+            if (it->obj.get() == obj) return it;
+        return nullptr;
+    }
     // Frees every used entry whose object carries a T.
     template <class T>
     void AllByTypeReturnToCach() {

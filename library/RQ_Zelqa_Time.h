@@ -24,6 +24,11 @@ public:
     static float Total() { return Ms(); }
     static void SetTotal(float) {}
 
+    // More than ms have passed on GameThisFrame since `since`. The clock holds float milliseconds,
+    // so a difference within 0.01 ms of ms does not count as more: a wait of whole frames or steps
+    // ends on the same frame every run.
+    static bool GamePassed(float since, float ms) { return GameThisFrame - since > ms + 0.01f; }
+
     // Start of a physics step: GameThisFrame := Game.
     static void LatchStep();
     // Start of a frame: GameThisFrame := Game and the frame counter moves on by one.
