@@ -21,6 +21,7 @@
 #include "platform/core/FloatText.h"
 #include "platform/core/Math.h"
 #include "platform/mesh/Humanoid.h"
+#include "platform/render/Image.h"
 #include "platform/render/Texture.h"
 
 using namespace eng;

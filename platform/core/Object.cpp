@@ -9,32 +9,6 @@
 
 namespace eng {
 
-// ---- handles ----------------------------------------------------------------------------------
-uint32_t HandleTable::Acquire(EngineObject* obj, uint32_t& generation) {
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = uint32_t(slots_.size());
-        slots_.push_back({});
-    }
-    Slot& s = slots_[index];
-    s.object = obj;
-    if (++s.generation == 0) s.generation = 1;
-    generation = s.generation;
-    return index;
-}
-
-void HandleTable::Release(uint32_t index) {
-    Slot& s = slots_[index];
-    s.object = nullptr;
-    if (++s.generation == 0) s.generation = 1;
-    free_.push_back(index);
-}
-
-size_t HandleTable::LiveCount() { return slots_.size() - free_.size(); }
-
 // ---- types ------------------------------------------------------------------------------------
 std::string DemangledName(const std::type_info& t) {
     int status = 0;

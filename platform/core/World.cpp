@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -407,6 +408,7 @@ void World::ForgetComponent(Component* c) {
 }
 
 void World::FreeComponent(Component* c) {
+    QV_CHECK(c->IsDestroyed(), "only a destroyed component is freed");
     SceneObject* o = c->object_;
     ForgetComponent(c);
     o->componentPtrs_.erase(std::remove(o->componentPtrs_.begin(), o->componentPtrs_.end(), c), o->componentPtrs_.end());
@@ -423,6 +425,7 @@ struct World::FreeScratch {
 };
 
 void World::FreeObject(SceneObject* rootObject) {
+    QV_CHECK(rootObject->IsDestroyed(), "only a destroyed object is freed");
     if (freeScratch_.size() <= size_t(freeDepth_)) freeScratch_.push_back(std::make_unique<FreeScratch>());
     FreeScratch& s = *freeScratch_[size_t(freeDepth_)];
     struct Depth {
@@ -608,6 +611,7 @@ void World::RunStarts() {
         if (!c) continue;
         c->startQueued_ = false;
         if (c->IsDestroyed() || !c->live_ || c->started_) continue;
+        QV_CHECK(c->created_, "a component starts after its creation");
         c->started_ = true;
         GuardedCall(c, "OnStart", [c] { c->OnStart(); });
     }
@@ -795,39 +799,10 @@ void World::RunRoutines(bool endOfFrame) {
                     routines_.end());
 }
 
-// Awaiting a routine inside a routine: start it under the same owner and wait for its end.
-void Routine::await_suspend(std::coroutine_handle<promise_type> parent) {
-    World* w = World::Current();
-    Component* owner = nullptr;
-    for (auto& r : w->routines_)
-        if (r->handle == parent) owner = r->owner.get();
-    auto& wait = parent.promise().wait;
-    wait = {};
-    wait.kind = WaitKind::Routine;
-    if (!owner) return;
-    wait.childId = w->StartRoutine(owner, std::move(*this));
+Component* World::RoutineOwner(std::coroutine_handle<> h) const {
+    for (auto& r : routines_)
+        if (r->handle == h) return r->owner.get();
+    return nullptr;
 }
-
-namespace detail {
-void FillNextFrame(WaitState& w) {
-    w = {};
-    w.kind = WaitKind::NextFrame;
-    w.frame = Time::Frame();
-}
-void FillEndOfFrame(WaitState& w) {
-    w = {};
-    w.kind = WaitKind::EndOfFrame;
-}
-void FillRealMs(WaitState& w, double ms) {
-    w = {};
-    w.kind = WaitKind::RealMs;
-    w.until = Time::RealD() + ms / 1000.0;
-}
-void FillGameMs(WaitState& w, double ms) {
-    w = {};
-    w.kind = WaitKind::GameMs;
-    w.until = Time::GameD() + ms / 1000.0;
-}
-}  // namespace detail
 
 }  // namespace eng

@@ -150,6 +150,8 @@ private:
     void KillRoutines(Component* c);
     SceneObject* CopyTree(const SceneObject* original, Transform* parent, bool isTemplate = false);
     void ResumeRoutine(RoutineState& r);
+    // The component whose routine runs in frame h (null when none does).
+    Component* RoutineOwner(std::coroutine_handle<> h) const;
 
     static inline World* current_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects_;  // freed objects leave a null until compacted

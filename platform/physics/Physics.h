@@ -109,6 +109,7 @@ public:
 };
 
 class BulletWorld;
+class ContactTracker;
 
 // The engine module that owns the physics world. Create it after the engine (it attaches to the
 // current world) and free it before the world.
@@ -126,6 +127,7 @@ public:
 
 private:
     static inline PhysicsModule* current_ = nullptr;
+    std::unique_ptr<ContactTracker> contacts_;
     std::unique_ptr<BulletWorld> impl_;
 };
 

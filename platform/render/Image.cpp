@@ -1,7 +1,7 @@
 // PNG reading and writing through stb (kept private to this file).
 #include <cstring>
 
-#include "platform/render/Texture.h"
+#include "platform/render/Image.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION

@@ -12,6 +12,7 @@
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Debug.h"
+#include "platform/render/Image.h"
 #include "platform/render/ImageEffects.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -494,43 +495,6 @@ RenderStats Render::Stats() { return RenderModule::Current() ? RenderModule::Cur
 void Render::SetUi(std::vector<UiSubmission> lists) {
     if (RenderModule* m = RenderModule::Current()) m->SetUi(std::move(lists));
 }
-
-// ---- screen -----------------------------------------------------------------------------------
-namespace {
-int g_vsync = 1;
-int g_targetFps = -1;
-gfx::Device* Dev() { return RenderModule::Current() ? &RenderModule::Current()->device() : nullptr; }
-}  // namespace
-
-int Screen::width() { return App::ScreenWidth(); }
-int Screen::height() { return App::ScreenHeight(); }
-float Screen::dpi() { return App::Dpi(); }
-bool Screen::fullScreen() { return Dev() && Dev()->FullScreen(); }
-void Screen::SetFullScreen(bool on) { SetResolution(width(), height(), on); }
-void Screen::SetResolution(int w, int h, bool fs) {
-    if (gfx::Device* d = Dev()) {
-        d->SetWindowMode(w, h, fs);
-        int sw, sh;
-        d->ScreenSize(sw, sh);
-        App::SetScreen(sw, sh, d->Dpi());
-    }
-}
-Resolution Screen::currentResolution() { return {width(), height(), 60}; }
-std::vector<Resolution> Screen::resolutions() { return Dev() ? Dev()->Modes() : std::vector<Resolution>{currentResolution()}; }
-std::vector<DisplayInfo> Screen::displays() {
-    return Dev() ? Dev()->Displays() : std::vector<DisplayInfo>{DisplayInfo{"none", width(), height(), dpi()}};
-}
-int Screen::currentDisplay() { return Dev() ? Dev()->CurrentDisplay() : 0; }
-void Screen::SetDisplay(int i) {
-    if (gfx::Device* d = Dev()) d->MoveToDisplay(i);
-}
-void Screen::SetVSyncCount(int n) {
-    g_vsync = std::clamp(n, 0, 4);
-    if (gfx::Device* d = Dev()) d->SetVSync(g_vsync);
-}
-int Screen::vSyncCount() { return g_vsync; }
-void Screen::SetTargetFrameRate(int fps) { g_targetFps = fps; }
-int Screen::targetFrameRate() { return g_targetFps; }
 
 // The module: GL in a window, or offscreen when headless.
 QV_ENGINE_MODULE(RenderModule, [](const EngineConfig& c) {

@@ -1,3 +1,4 @@
+#include "platform/render/Image.h"
 #include "platform/render/Texture.h"
 
 #include <algorithm>

@@ -72,10 +72,4 @@ private:
     uint32_t version_ = 1;
 };
 
-// PNG helpers (8-bit RGBA; rows bottom to top in memory).
-namespace Image {
-bool LoadPng(const std::string& path, int& w, int& h, std::vector<Color32>& px, std::string* error = nullptr);
-bool SavePng(const std::string& path, int w, int h, const std::vector<Color32>& px);
-}  // namespace Image
-
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/Image.h"
 #include "platform/render/Texture.h"
 #include "support/TempDir.h"
 

@@ -12,6 +12,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Image.h"
 #include "platform/render/Render.h"
 #include "platform/render/Texture.h"
 #include "players/RQ_InputControl.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/Runner.h"
+#include "platform/render/Image.h"
 #include "platform/render/Texture.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,7 @@
 #pragma once
+#ifndef QV_BACKEND_ACCESS
+#error "A backend header of the platform layer: include the facility's header instead"
+#endif
 // OpenAL Soft side of the audio facility: a device (the sound card, or a loopback device that the
 // engine renders itself: tests, headless runs and the silent fallback), one context, buffers per
 // clip and voices (AL sources). Positions given here are relative to the listener in the engine's

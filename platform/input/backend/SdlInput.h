@@ -1,4 +1,7 @@
 #pragma once
+#ifndef QV_BACKEND_ACCESS
+#error "A backend header of the platform layer: include the facility's header instead"
+#endif
 // SDL2 side of the input facility: starts SDL's event, joystick and controller parts (headless
 // too), turns SDL events into input-state events and applies the cursor wishes to the window.
 #include <functional>

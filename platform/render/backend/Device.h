@@ -1,4 +1,7 @@
 #pragma once
+#ifndef QV_BACKEND_ACCESS
+#error "A backend header of the platform layer: include the facility's header instead"
+#endif
 // What the render layer hands a backend: one camera's finished frame description at a time, and
 // the UI draw lists over a target's pixels. The GL backend draws them; the null backend records them.
 #include <memory>

@@ -1,4 +1,7 @@
 #pragma once
+#ifndef QV_BACKEND_ACCESS
+#error "A backend header of the platform layer: include the facility's header instead"
+#endif
 // The developer overlay's items laid out by Dear ImGui and turned into a UI draw list (screen
 // pixels, origin bottom-left). ImGui's y-down coordinates are converted here and only here.
 #include <memory>

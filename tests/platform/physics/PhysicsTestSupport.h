@@ -80,6 +80,7 @@ public:
         module_.reset();
         tw_.reset();
         Layers::Reset();
+        Physics::queriesHitTriggers = queriesHitTriggers_;
     }
     World& world() { return tw_->world(); }
     PhysicsModule& module() { return *module_; }
@@ -119,6 +120,7 @@ public:
 
 private:
     std::unique_ptr<TestWorld> tw_;
+    bool queriesHitTriggers_ = Physics::queriesHitTriggers;  // tests switch it: put back on every path
     std::unique_ptr<PhysicsModule> module_;
 };
 

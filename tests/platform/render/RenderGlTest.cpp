@@ -6,6 +6,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/App.h"
 #include "platform/render/CommandList.h"
+#include "platform/render/Image.h"
 #include "platform/render/Particles.h"
 #include "platform/render/Texture.h"
 #include "platform/render/RenderTestSupport.h"

@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/Render.h"
 #include "support/TestWorld.h"
 
@@ -28,6 +29,9 @@ public:
     ~RenderWorld() {
         tw_.engine().RemoveModule(module_.get());
         module_.reset();
+        // Tests change the engine's lighting and quality statics: back to the defaults on every path.
+        RenderSettings::Reset();
+        QualitySettings::Reset();
     }
     World& world() { return tw_.world(); }
     RenderModule& module() { return *module_; }

@@ -1,6 +1,10 @@
 // Body, collider and joint components on the Bullet world.
 #include "platform/physics/backend/bullet/BulletWorld.h"
 
+#include <cmath>
+
+#include "platform/core/Check.h"
+
 namespace eng {
 
 namespace {
@@ -23,17 +27,20 @@ void Body::OnDisable() {
 }
 
 void Body::SetMass(float m) {
+    QV_CHECK(IsFinite(m) && m > 0, "a body's mass is a positive number of kilograms");
     if (m == mass_) return;
     mass_ = m;
     if (state_) BW()->MarkDirty(this);
 }
 
 void Body::SetDrag(float d) {
+    QV_CHECK(IsFinite(d) && d >= 0, "drag is a fraction of speed lost per second, 0 or more");
     drag_ = d;
     if (state_) BW()->ApplyBodySettings(*state_);
 }
 
 void Body::SetAngularDrag(float d) {
+    QV_CHECK(IsFinite(d) && d >= 0, "drag is a fraction of speed lost per second, 0 or more");
     angularDrag_ = d;
     if (state_) BW()->ApplyBodySettings(*state_);
 }
@@ -68,6 +75,7 @@ Vec3 Body::centerOfMass() const {
 }
 
 void Body::SetCenterOfMass(const Vec3& local) {
+    QV_CHECK(IsFinite(local), "a centre of mass is a finite point");
     comSet_ = true;
     com_ = local;
     if (state_) BW()->MarkDirty(this);
@@ -89,6 +97,7 @@ Vec3 Body::worldCenterOfMass() const {
 Vec3 Body::velocity() const { return state_ ? BW_::FromBt(state_->rb->getLinearVelocity()) : velocity_; }
 
 void Body::SetVelocity(const Vec3& v) {
+    QV_CHECK(IsFinite(v), "a velocity is finite");
     if (!state_) {
         velocity_ = v;
         return;
@@ -102,6 +111,7 @@ Vec3 Body::angularVelocity() const {
 }
 
 void Body::SetAngularVelocity(const Vec3& w) {
+    QV_CHECK(IsFinite(w), "an angular velocity is finite");
     if (!state_) {
         angularVelocity_ = w;
         return;
@@ -138,6 +148,7 @@ Quat Body::rotation() const {
 }
 
 void Body::MovePosition(const Vec3& p) {
+    QV_CHECK(IsFinite(p), "a body moves to a finite point");
     if (state_ && isKinematic_) {
         if (!state_->moveTarget) state_->targetRot = rotation();
         state_->targetPos = p;
@@ -148,6 +159,7 @@ void Body::MovePosition(const Vec3& p) {
 }
 
 void Body::MoveRotation(const Quat& q) {
+    QV_CHECK(IsFinite(q), "a body turns to a finite rotation");
     if (state_ && isKinematic_) {
         if (!state_->moveTarget) state_->targetPos = position();
         state_->targetRot = q;
@@ -177,6 +189,7 @@ float MassOf(const btRigidBody* rb) { return rb->getInvMass() > 0 ? 1.0f / rb->g
 }  // namespace
 
 void Body::AddForce(const Vec3& f, ForceMode mode) {
+    QV_CHECK(IsFinite(f), "a force is finite");
     if (!state_ || isKinematic_) return;
     if (state_->dirty) BW()->SyncStructure();
     btRigidBody* rb = state_->rb.get();
@@ -191,6 +204,7 @@ void Body::AddForce(const Vec3& f, ForceMode mode) {
 }
 
 void Body::AddTorque(const Vec3& t, ForceMode mode) {
+    QV_CHECK(IsFinite(t), "a torque is finite");
     if (!state_ || isKinematic_) return;
     if (state_->dirty) BW()->SyncStructure();
     btRigidBody* rb = state_->rb.get();
@@ -207,6 +221,7 @@ void Body::AddTorque(const Vec3& t, ForceMode mode) {
 }
 
 void Body::AddForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode) {
+    QV_CHECK(IsFinite(f) && IsFinite(p), "a force and its point are finite");
     if (!state_ || isKinematic_) return;
     if (state_->dirty) BW()->SyncStructure();
     btRigidBody* rb = state_->rb.get();
@@ -222,6 +237,8 @@ void Body::AddForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode) {
 }
 
 void Body::AddExplosionForce(float force, const Vec3& centre, float radius, float upwardsModifier, ForceMode mode) {
+    QV_CHECK(IsFinite(force) && IsFinite(centre) && !std::isnan(radius) && IsFinite(upwardsModifier),
+             "an explosion has a finite force, centre and lift");
     if (!state_ || isKinematic_) return;
     Vec3 com = worldCenterOfMass();
     float d = Vec3::Distance(com, centre);
@@ -252,6 +269,7 @@ void Collider::ShapeChanged() {
 }
 
 void Collider::SetCenter(const Vec3& c) {
+    QV_CHECK(IsFinite(c), "a collider's centre is a finite point");
     center_ = c;
     ShapeChanged();
 }
@@ -297,26 +315,31 @@ Bounds Collider::bounds() const {
 }
 
 void BoxCollider::SetSize(const Vec3& s) {
+    QV_CHECK(IsFinite(s) && s.x >= 0 && s.y >= 0 && s.z >= 0, "a box's size is finite and not negative");
     size_ = s;
     ShapeChanged();
 }
 
 void SphereCollider::SetRadius(float r) {
+    QV_CHECK(IsFinite(r) && r >= 0, "a radius is finite and not negative");
     radius_ = r;
     ShapeChanged();
 }
 
 void CapsuleCollider::SetRadius(float r) {
+    QV_CHECK(IsFinite(r) && r >= 0, "a radius is finite and not negative");
     radius_ = r;
     ShapeChanged();
 }
 
 void CapsuleCollider::SetHeight(float h) {
+    QV_CHECK(IsFinite(h) && h >= 0, "a height is finite and not negative");
     height_ = h;
     ShapeChanged();
 }
 
 void CapsuleCollider::SetDirection(int axis) {
+    QV_CHECK(axis >= 0 && axis <= 2, "a capsule lies along axis 0 (x), 1 (y) or 2 (z)");
     direction_ = axis;
     ShapeChanged();
 }
@@ -354,16 +377,19 @@ void Joint::SetConnectedBody(Body* b) {
 }
 
 void Joint::SetAnchor(const Vec3& a) {
+    QV_CHECK(IsFinite(a), "a joint's anchor is a finite point");
     anchor_ = a;
     Changed();
 }
 
 void Joint::SetAxis(const Vec3& a) {
+    QV_CHECK(IsFinite(a), "a joint's axis is finite");
     axis_ = a;
     Changed();
 }
 
 void Joint::SetBreakForce(float f) {
+    QV_CHECK(!std::isnan(f) && f >= 0, "a break force is 0 or more newtons (infinity: unbreakable)");
     breakForce_ = f;
     Changed();
 }

@@ -15,10 +15,6 @@ using detail::ObjectRec;
 constexpr float kMaxRay = 100000.0f;
 constexpr int kOrderSlots = 32;
 
-const ObjectRec* RecOfObject(const btCollisionObject* o) {
-    return o ? static_cast<const ObjectRec*>(o->getUserPointer()) : nullptr;
-}
-
 struct FilteredNearest : btCollisionWorld::RayResultCallback {
     const Body* skip;
     const RayHitFilter& filter;
@@ -37,7 +33,7 @@ struct FilteredNearest : btCollisionWorld::RayResultCallback {
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const ObjectRec* rec = RecOfObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        const ObjectRec* rec = detail::RecOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
         if (!rec || rec->empty || rec->trigger) return false;
         if (skip && rec->body && rec->body->b == skip) return false;
         return true;
@@ -54,7 +50,7 @@ struct FilteredNearest : btCollisionWorld::RayResultCallback {
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        const ObjectRec* rec = RecOfObject(r.m_collisionObject);
+        const ObjectRec* rec = detail::RecOf(r.m_collisionObject);
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderState* cs = BulletWorld::Resolve(rec, index);
         if (!cs || !cs->c || cs->c->isTrigger()) return m_closestHitFraction;

@@ -9,16 +9,23 @@ QV_ENGINE_MODULE(PhysicsModule, [](const EngineConfig& c) { return std::make_uni
 
 PhysicsModule::PhysicsModule(const EngineConfig&) {
     current_ = this;
-    impl_ = std::make_unique<BulletWorld>(World::Current());
+    contacts_ = std::make_unique<ContactTracker>();
+    impl_ = std::make_unique<BulletWorld>(World::Current(), contacts_.get());
     On(FramePhase::FixedStep, [this] { FixedStep(Time::FixedStep()); });
 }
 
 PhysicsModule::~PhysicsModule() {
     impl_.reset();
+    contacts_.reset();
     if (current_ == this) current_ = nullptr;
 }
 
-void PhysicsModule::FixedStep(float dt) { impl_->Step(dt); }
+void PhysicsModule::FixedStep(float dt) {
+    int64_t before = impl_->steps();
+    impl_->Step(dt);
+    // Notifications go out after the step, outside the simulation.
+    if (impl_->steps() != before) contacts_->Deliver(impl_->TouchingPairs(), *impl_);
+}
 
 int64_t PhysicsModule::Steps() const { return impl_->steps(); }
 

@@ -1,10 +1,12 @@
 #pragma once
+#ifndef QV_BACKEND_ACCESS
+#error "A backend header of the platform layer: include the facility's header instead"
+#endif
 // The Bullet side of the physics layer. Only the physics layer includes this header.
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ContactTracker.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/Physics.h"
 
@@ -97,11 +100,20 @@ struct JointState {
     bool dirty = true;
 };
 
+// What a Bullet collision object stands for.
+inline const ObjectRec* RecOf(const btCollisionObject* o) {
+    return o ? static_cast<const ObjectRec*>(o->getUserPointer()) : nullptr;
+}
+
+// The collider's material, or the default one.
+const PhysicMaterial& MaterialOf(const ColliderState* s);
+
 }  // namespace detail
 
-class BulletWorld : public WorldListener {
+class BulletWorld : public WorldListener, public ContactWorld {
 public:
-    explicit BulletWorld(World* world);
+    // Colliders leaving the simulation are forgotten by contacts (their pairs end at once).
+    BulletWorld(World* world, ContactTracker* contacts);
     ~BulletWorld() override;
 
     void Register(Body* b);
@@ -118,7 +130,9 @@ public:
     void SyncStructure();
     // Moved transforms into Bullet.
     void SyncPoses();
+    // One simulation step; the pairs touching after it are in TouchingPairs() until the next.
     void Step(float dt);
+    std::span<const TouchingPair> TouchingPairs() const { return {touching_.data(), touchingCount_}; }
 
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t mask, bool triggers);
     int RaycastAll(const Ray& ray, std::span<RaycastHit> hits, float maxDistance, uint32_t mask, bool triggers);
@@ -143,26 +157,13 @@ public:
     void OnLayerChanged(SceneObject* o) override;
     void OnObjectFreed(SceneObject* o) override;
 
+    // Contact world.
+    Body* BodyOf(const Collider& c) const override;
+    Vec3 VelocityBeforeStep(const Collider& c) const override;
+
     static detail::ColliderState* Resolve(const detail::ObjectRec* rec, int index);
 
 private:
-    struct PairNow {
-        uint64_t key;
-        detail::ColliderState* a;  // lower id
-        detail::ColliderState* b;
-        bool trigger;
-        bool aIsBody0;
-        std::vector<ContactPoint> pointsA;  // seen from a
-        Vec3 impulseA;
-    };
-    struct PairRec {
-        Ref<Collider> a, b;
-        detail::ColliderState* sa;
-        detail::ColliderState* sb;
-        bool trigger;
-    };
-    enum class Ev { Enter, Stay, Exit };
-
     detail::BodyState* FindBodyFor(Collider* c) const;
     void ResolveAttachments();
     void BuildShape(detail::ColliderState& s);
@@ -181,11 +182,6 @@ private:
     void ReAddObject(btCollisionObject* o);
     void WriteBackPoses();
     void CollectPairs();
-    void Dispatch();
-    void SendExitsFor(detail::ColliderState* s);
-    void Send(Ev ev, const PairRec& p, const PairNow* now);
-    void SendSide(Ev ev, bool trigger, detail::ColliderState* self, detail::ColliderState* other,
-                  const Collision* col);
     void FreeGraveyard();
 
     World* world_;
@@ -211,20 +207,10 @@ private:
     int64_t steps_ = 0;
     float lastDt_ = 1.0f / 60.0f;
 
-    std::vector<PairNow> now_;
-    size_t nowCount_ = 0;
-    std::unordered_map<uint64_t, size_t> nowIndex_;
-    std::map<uint64_t, PairRec> active_;
-    struct Event {
-        Ev ev;
-        uint64_t key;
-        size_t now;  // index into now_ (enter, stay)
-        PairRec rec;
-    };
-    std::vector<Event> events_;
-    Collision scratchA_, scratchB_;
-    bool dispatching_ = false;
-    int sendDepth_ = 0;
+    ContactTracker* contacts_;
+    std::vector<TouchingPair> touching_;  // the first touchingCount_ are this step's
+    size_t touchingCount_ = 0;
+    std::unordered_map<uint64_t, size_t> touchingIndex_;
 
     std::vector<std::unique_ptr<detail::ColliderState>> deadColliders_;
     std::vector<std::unique_ptr<detail::BodyState>> deadBodies_;

@@ -1,4 +1,7 @@
 #pragma once
+#ifndef QV_BACKEND_ACCESS
+#error "A backend header of the platform layer: include the facility's header instead"
+#endif
 // The OpenGL 3.3 backend over an SDL2 window (offscreen when SDL_VIDEODRIVER=offscreen).
 //
 // Every camera draws into buffers of its own pixel size (colour, and depth kept as a texture;

@@ -1,4 +1,7 @@
 #pragma once
+#ifndef QV_BACKEND_ACCESS
+#error "A backend header of the platform layer: include the facility's header instead"
+#endif
 // GLSL of the GL backend. One surface shader serves every material shader through defines.
 namespace eng::gfx::glsl {
 

@@ -1,3 +1,4 @@
+// The XML document model on pugixml.
 #include "platform/xml/Xml.h"
 
 #include <pugixml.hpp>

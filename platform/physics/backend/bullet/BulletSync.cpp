@@ -1,0 +1,133 @@
+// Synchronisation between the scene and Bullet (structure, poses both ways) and the step.
+#include "platform/physics/backend/bullet/BulletWorld.h"
+
+#include <algorithm>
+
+#include "platform/core/Layers.h"
+
+namespace eng {
+
+using detail::BodyState;
+using detail::ColliderState;
+
+// ---- synchronisation ----------------------------------------------------------------------------
+
+void BulletWorld::SyncStructure() {
+    if (Layers::Version() != layersVersion_) {
+        layersVersion_ = Layers::Version();
+        for (auto& c : colliders_)
+            if (c->inWorld && c->object) ReAddObject(c->object.get());
+        for (auto& b : bodies_)
+            if (b->inWorld) ReAddObject(b->rb.get());
+    }
+    if (attachDirty_) ResolveAttachments();
+    if (!dirtyColliders_.empty()) {
+        std::vector<ColliderState*> list;
+        list.swap(dirtyColliders_);
+        for (ColliderState* c : list) {
+            c->queued = false;
+            if (c->c) RebuildCollider(*c);
+        }
+    }
+    if (!dirtyBodies_.empty()) {
+        std::vector<BodyState*> list;
+        list.swap(dirtyBodies_);
+        for (BodyState* b : list) {
+            b->queued = false;
+            if (b->b) RebuildBody(*b);
+        }
+    }
+    if (orderDirty_) {
+        orderDirty_ = false;
+        bodyOrder_.clear();
+        for (auto& b : bodies_) {
+            int d = 0;
+            for (Transform* t = b->b->transform()->parent(); t; t = t->parent()) ++d;
+            b->depth = d;
+            bodyOrder_.push_back(b.get());
+        }
+        std::stable_sort(bodyOrder_.begin(), bodyOrder_.end(),
+                         [](const BodyState* x, const BodyState* y) { return x->depth < y->depth; });
+    }
+    if (jointsDirty_) {
+        jointsDirty_ = false;
+        for (auto& j : joints_)
+            if (j->dirty) RebuildJoint(*j);
+    }
+}
+
+void BulletWorld::SyncPoses() {
+    for (auto& bp : bodies_) {
+        BodyState& s = *bp;
+        if (!s.inWorld) continue;
+        Transform* t = s.b->transform();
+        if (t->PoseVersion() != s.poseVersion) {
+            s.poseVersion = t->PoseVersion();
+            TeleportBody(s, t->position(), t->rotation());
+        }
+        for (ColliderState* c : s.children)
+            if (c->c && c->c->transform()->PoseVersion() != c->poseVersion) s.childPoses = true;
+        if (s.childPoses) UpdateChildPoses(s);
+        if (s.moveTarget) ApplyKinematicTarget(s);
+    }
+    for (auto& cp : colliders_) {
+        ColliderState& c = *cp;
+        if (!c.inWorld || !c.object) continue;
+        uint32_t v = c.c->transform()->PoseVersion();
+        if (v == c.poseVersion) continue;
+        c.poseVersion = v;
+        c.object->setWorldTransform(ColliderWorld(c));
+        dyn_->updateSingleAabb(c.object.get());
+    }
+}
+
+void BulletWorld::WriteBackPoses() {
+    for (BodyState* s : bodyOrder_) {
+        if (!s->inWorld || !s->b) continue;
+        btRigidBody* rb = s->rb.get();
+        bool kinematic = rb->isKinematicObject();
+        if (kinematic ? !s->moveTarget : !rb->isActive()) continue;
+        s->moveTarget = false;
+        const btTransform& w = rb->getCenterOfMassTransform();
+        Quat r = FromBt(w.getRotation());
+        Vec3 p = FromBt(w.getOrigin()) - r * s->com;
+        s->b->transform()->SetPositionAndRotation(p, r);
+    }
+    for (BodyState* s : bodyOrder_) {
+        if (!s->inWorld || !s->b) continue;
+        s->poseVersion = s->b->transform()->PoseVersion();
+        for (ColliderState* c : s->children)
+            if (c->c) c->poseVersion = c->c->transform()->PoseVersion();
+    }
+}
+
+void BulletWorld::FreeGraveyard() {
+    deadColliders_.clear();
+    deadBodies_.clear();
+    deadJoints_.clear();
+}
+
+// ---- the step -----------------------------------------------------------------------------------
+
+void BulletWorld::Step(float dt) {
+    if (dt <= 0) return;
+    lastDt_ = dt;
+    SyncStructure();
+    FreeGraveyard();
+    SyncPoses();
+    for (auto& b : bodies_) b->preVelocity = b->inWorld ? FromBt(b->rb->getLinearVelocity()) : Vec3();
+    dyn_->stepSimulation(dt, 0, dt);
+    ++steps_;
+    for (auto& j : joints_) {
+        if (!j->inWorld || !j->constraint || j->constraint->isEnabled()) continue;
+        RemoveJoint(*j);
+        if (j->j) {
+            j->j->broken_ = true;
+            if (World* w = j->j->object()->world()) w->Destroy(j->j);
+        }
+    }
+    WriteBackPoses();
+    CollectPairs();
+}
+
+}  // namespace eng
