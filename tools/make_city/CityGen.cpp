@@ -23,6 +23,7 @@
 #include "ai/RQ_WayPoint.h"
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"
+#include "platform/render/Image.h"
 #include "platform/render/Texture.h"
 
 namespace citygen {
