@@ -44,13 +44,24 @@ public:
     // depth counts from 1 for a top-level object (or a template's root).
     SceneObject* Build(const XmlNode& n, Transform* parent, bool isTemplate, std::string_view defaultName,
                        int depth = 1) {
-        std::string name = n.Attr("name", defaultName);
+        const bool instance = n.HasAttr("template");
+        const std::string tname = n.Attr("template");
+        std::string name = n.Attr("name", instance ? std::string_view(tname) : defaultName);
         std::string savedPath = path_;
         path_ = path_.empty() ? name : path_ + "/" + name;
-        SceneObject* o = w_.NewObject(name, parent, isTemplate);
+        SceneObject* o = nullptr;
+        if (instance) {
+            if (SceneObject* t = Content::Template(w_, tname)) {
+                o = w_.CloneForBuild(t, parent, isTemplate);
+                o->name = name;
+            } else {
+                Error("missing template \"" + tname + "\"");
+            }
+        }
+        if (!o) o = w_.NewObject(name, parent, isTemplate);
         if (!parent) roots_.push_back(o);
         for (auto& [key, value] : n.Attrs()) {
-            if (key == "name") continue;
+            if (key == "name" || key == "template") continue;
             bool ok = true;
             if (key == "tag") o->tag = value;
             else if (key == "layer") {

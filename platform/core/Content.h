@@ -4,9 +4,11 @@
 // (Euler degrees), scale, its components (an element per component, named by type, with field
 // attributes and record children) and its child <object>s. References are paths inside the file
 // ("Car/Wheels/FL" from a top-level object of a scene; "Wheels/FL" below a template's root, "."
-// for the root itself) or template names. Errors name the file, the object path and the field;
-// loading goes on with defaults. Objects nest at most kMaxDepth levels deep: a deeper object is
-// reported and left out with everything below it.
+// for the root itself) or template names. An <object> with a "template" attribute starts as a
+// copy of that template (its name unless one is given); its own attributes, components and child
+// objects then apply on top. Errors name the file, the object path and the field; loading goes
+// on with defaults. Objects nest at most kMaxDepth levels deep: a deeper object is reported and
+// left out with everything below it.
 #include <string>
 #include <string_view>
 #include <vector>
