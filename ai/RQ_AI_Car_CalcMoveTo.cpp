@@ -155,39 +155,8 @@ void RQ_AI_Car_CalcMoveTo::Compute() {
     dir_to = (move_to - probe).Normalized();
 }
 
-void RQ_AI_Car_CalcMoveTo::AddPoint(Vec2 p) {
-    const size_t i = size_t(add_count_points);
-    const float len = i == 0 ? 0.0f : points_dist[i - 1] + (p - points[i - 1]).Magnitude();
-    if (points.size() <= i) {
-        points.resize(i + 1);
-        points_dist.resize(i + 1);
-    }
-    points[i] = p;
-    points_dist[i] = len;
-    ++add_count_points;
-}
-
-void RQ_AI_Car_CalcMoveTo::AddUseBlock(RQ_AI_TrassaBlock* b) {
-    const size_t i = size_t(add_count_blocks);
-    if (use_blocks.size() <= i) use_blocks.resize(i + 1);
-    use_blocks[i] = b;
-    ++add_count_blocks;
-}
-
-void RQ_AI_Car_CalcMoveTo::AddLine(const RQ_LineVector2& wall, const RQ_LineVector2& insetWall) {
-    const size_t need = size_t(line_count) + 1;
-    if (lines.size() < need) {
-        const size_t grown = need + need / 2;
-        lines.resize(grown);
-        lines_offset.resize(grown);
-    }
-    lines[size_t(line_count)] = wall;
-    lines_offset[size_t(line_count)] = insetWall;
-    ++line_count;
-}
-
 float RQ_AI_Car_CalcMoveTo::GetAngeToBlock(const RQ_AI_TrassaBlock* block, Vec2 point) const {
-    return Vec2::Dot(car_dir, (block->pos_out - point).Normalized());
+    return GuidePolyline::GetAngeToBlock(car_dir, block, point);
 }
 
 void RQ_AI_Car_CalcMoveTo::CalcWayBlocks(RQ_AI_TrassaBlock* block, Vec2 start, Vec2 dir, float lengthSoFar) {
@@ -227,12 +196,7 @@ void RQ_AI_Car_CalcMoveTo::CalcWayBlocks(RQ_AI_TrassaBlock* block, Vec2 start, V
 void RQ_AI_Car_CalcMoveTo::BuildLines() {
     if (!RQ_AI_CollisionElement::arr.empty()) throw std::runtime_error("imp it");
     line_count = 0;
-    for (int i = 0; i < add_count_blocks; ++i) {
-        const RQ_AI_TrassaBlock* b = use_blocks[size_t(i)];
-        const RQ_AI_TrassaBlock* in = b->offset ? b->offset.get() : b;
-        AddLine(b->stena_right, in->stena_right);
-        AddLine(b->stena_left, in->stena_left);
-    }
+    AddWallsOfUsedBlocks();
     if (RQ_AI_CollisionWithControls* d = car_detect.get()) d->UpdateIt();
 }
 
@@ -283,20 +247,6 @@ bool RQ_AI_Car_CalcMoveTo::isMaxSpeedIntersect(Vec2 a, Vec2 b) {
     return hit;
 }
 
-bool RQ_AI_Car_CalcMoveTo::GetPointOnWayByOffset(float d, Vec2& out) const {
-    for (int i = 0; i < add_count_points; ++i) {
-        if (points_dist[size_t(i)] < d) continue;
-        if (i == 0) {
-            out = points[0];
-            return true;
-        }
-        const float excess = points_dist[size_t(i)] - d;
-        out = points[size_t(i)] + (points[size_t(i) - 1] - points[size_t(i)]).Normalized() * excess;
-        return true;
-    }
-    return false;
-}
-
 // ---- pickups ------------------------------------------------------------------------------------
 
 void RQ_AI_Car_CalcMoveTo::BuildBonuses(RQ_AI_TrassaBlock* block) {
@@ -306,20 +256,6 @@ void RQ_AI_Car_CalcMoveTo::BuildBonuses(RQ_AI_TrassaBlock* block) {
     if (!racer || block->bonuses.empty()) return;
     for (const auto& r : block->bonuses)
         if (RQ_Bonus* b = r.get(); b && b->dist_to_start > racer->complite_on_lap) AddBonus(b);
-}
-
-bool RQ_AI_Car_CalcMoveTo::isIntersection(const RQ_LineVector2& segment, Vec2 origin, float& dist) const {
-    bool hit = false;
-    Vec2 p;
-    for (int i = 0; i < line_count && i < int(lines.size()); ++i) {
-        if (!lines[size_t(i)].intersection(segment, p)) continue;
-        const float d = (p - origin).Magnitude();
-        if (d < dist) {
-            dist = d;
-            hit = true;
-        }
-    }
-    return hit;
 }
 
 void RQ_AI_Car_CalcMoveTo::AddBonus(RQ_Bonus* bonus) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/GuidePolyline.h"
 #include "library/RQ_LineVector2.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
@@ -20,7 +21,9 @@ class RQ_AI_TrassaBlocks;
 class RQ_Bonus;
 class RQ_InputControl;
 
-class RQ_AI_Car_CalcMoveTo : public eng::Component {
+// The guide polyline, its blocks and its obstacle lines (walls and the outlines of vehicles
+// ahead, with their enlarged twins) are the shared GuidePolyline lists.
+class RQ_AI_Car_CalcMoveTo : public eng::Component, public GuidePolyline {
 public:
     eng::Ref<RQ_InputControl> input;
     float offset_by_speed = 0.1f;  // probe lead: metres per km/h of forward speed
@@ -28,16 +31,8 @@ public:
     eng::Ref<RQ_AI_CollisionWithControls> car_detect;
 
     // Reused lists; only the first entries named by their counters are valid.
-    std::vector<eng::Vec2> points;
-    std::vector<float> points_dist;
-    std::vector<RQ_AI_TrassaBlock*> use_blocks;
-    std::vector<RQ_LineVector2> lines;         // obstacle segments: walls and vehicle outlines
-    std::vector<RQ_LineVector2> lines_offset;  // the inset walls and enlarged outlines, same index
     std::vector<eng::Ref<RQ_Bonus>> bonuses;    // pickups that qualified this step
     std::vector<eng::Vec2> max_speed_points;    // ends of the speed probe's steps
-    int line_count = 0;
-    int add_count_points = 0;
-    int add_count_blocks = 0;
 
     eng::Vec2 move_to;       // target handed to the car
     eng::Vec2 move_to_row;   // target before the pickup detour
@@ -68,9 +63,6 @@ public:
     // The computation itself.
     void Compute();
 
-    void AddPoint(eng::Vec2 p);
-    void AddUseBlock(RQ_AI_TrassaBlock* b);
-    void AddLine(const RQ_LineVector2& wall, const RQ_LineVector2& inset);
     // The guide polyline from start along dir through block and its successors, up to 60 m.
     void CalcWayBlocks(RQ_AI_TrassaBlock* block, eng::Vec2 start, eng::Vec2 dir, float lengthSoFar);
     float GetAngeToBlock(const RQ_AI_TrassaBlock* block, eng::Vec2 point) const;
@@ -78,13 +70,8 @@ public:
     void CalculateMaxSpeed();
     // A crossing of segment a-b with any wall line; first_stena gets the one nearest to a.
     bool isMaxSpeedIntersect(eng::Vec2 a, eng::Vec2 b);
-    // The point at length d along the polyline; false when the polyline is shorter.
-    bool GetPointOnWayByOffset(float d, eng::Vec2& out) const;
     void BuildBonuses(RQ_AI_TrassaBlock* block);
     void AddBonus(RQ_Bonus* bonus);
-    // The nearest crossing of segment with the wall lines, as a distance from origin, when it is
-    // below dist (dist gets it).
-    bool isIntersection(const RQ_LineVector2& segment, eng::Vec2 origin, float& dist) const;
     void CaclWayToBonus();
 
     void DrawDebug() const;
