@@ -285,6 +285,16 @@ TEST_F(City, AParkingSpotPutsAPooledCarOnItsGroundAsTheCameraComesNear) {
     RQ_ControlArray* cars = RQ_ControlArray::byType(RQ_ControlArray::Type::Car);
     ASSERT_TRUE(spot && cars);
     const Vec3 p = spot->transform()->position();
+    // The traffic spawners would take the freed car back out of the pool for the street ahead of
+    // the camera; this is about the parking spot alone.
+    std::vector<RQ_TrafficSpawner*> spawners = w().FindObjectsOfType<RQ_TrafficSpawner>();
+    for (RQ_TrafficSpawner* s : spawners) s->SetEnabled(false);
+    struct Restore {
+        std::vector<RQ_TrafficSpawner*>& list;
+        ~Restore() {
+            for (RQ_TrafficSpawner* s : list) s->SetEnabled(true);
+        }
+    } restore{spawners};
     // No player camera here: the first camera's position is the test's to say.
     RQ_Game_Camera::firstCam = nullptr;
     RQ_Game_Camera::firstCamPos = p + Vec3(0, 2, 60);
