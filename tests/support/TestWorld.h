@@ -52,6 +52,15 @@ public:
     void Step(int n = 1, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) engine_->Frame(dt);
     }
+    // Steps frames until pred holds (true) or maxFrames have passed (false).
+    template <class P>
+    bool StepUntil(P pred, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            Step(1);
+        }
+        return pred();
+    }
 
 private:
     std::unique_ptr<Engine> engine_;
