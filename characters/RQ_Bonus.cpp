@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "ai/RQ_AI_Trassa.h"
+#include "ai/RQ_Race.h"
+#include "ai/RQ_RaceFireZone.h"
+
 #include "characters/RQ_Weapone.h"
 #include "frame/RQ_CachParticles.h"
 #include "frame/RQ_DistanceViewLight.h"
@@ -22,6 +26,8 @@ namespace {
 constexpr float kFadeOutMs = 150;
 constexpr float kFadeInMs = 800;
 constexpr float kHiddenMs = 3000;
+constexpr int32_t kSlowCheckSteps = 60;
+constexpr float kBehindLeaderOnFinalLap = 40;  // metres
 }  // namespace
 
 void RQ_Bonus::OnCreate() {
@@ -106,8 +112,32 @@ void RQ_Bonus::OnTriggerEnter(eng::Collider* other) {
     if (RQ_CachParticles* fx = RQ_CachParticles::me()) fx->PlayAll(transform(), TakeParticles.get());
 }
 
+bool RQ_Bonus::SlowCheck(float now) {
+    if (--skipUpFrames >= 0) return true;
+    skipUpFrames = kSlowCheckSteps;
+    if (!wasOpened && RQ_RaceFireZone::isOpened) {
+        wasOpened = true;
+        start_show_time = now;
+    }
+    if (!RQ_Race::isFinalLap) return true;
+    if (distToStart < 0) {
+        const RQ_Race* race = RQ_Race::me.get();
+        const RQ_AI_Trassa* route = race && !race->IsDestroyed() ? race->trassa_select.get() : nullptr;
+        if (route && route->blocks) distToStart = route->blocks->GetDistByPos(pos, true);
+        skipUpFrames = 0;  // measured (or not yet measurable): look again next step
+        return true;
+    }
+    // Left behind by the leading player on the last lap: gone for the rest of the race.
+    if (distToStart < RQ_Race::complite_player_CurLap - kBehindLeaderOnFinalLap) {
+        object()->SetActive(false);
+        return false;
+    }
+    return true;
+}
+
 void RQ_Bonus::OnFixedStep() {
     const float now = RQ_Zelqa_Time::GameThisFrame;
+    if (!SlowCheck(now)) return;
     eng::Transform* tr = transform();
     tr->SetRotation(tr->rotation() * rot);
     eng::Collider* c = useCollider.get();

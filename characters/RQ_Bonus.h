@@ -74,6 +74,12 @@ public:
     bool PlusOne(RQ_Control* control) const;
     void InitToBlock();
     static void UpdateBonuses() {}
+
+private:
+    // Every 60 steps (first after 300): comes into play once the race's weapon zone is open; on the
+    // final lap, measures its distance along the route and goes away once the leading player is
+    // 40 m past it. False when it went away.
+    bool SlowCheck(float now);
 };
 
 QV_ENUM_NAMES(RQ_Bonus::BonusType, "BonusMine", "BonusRoket", "BonusBullet", "BonusKey", "BonusBron", "BonusAzot")

@@ -23,4 +23,8 @@ public:
     void OnUpdate() override;
     int GetMaxCount() override { return 4; }
     void Fire() override;
+
+    // A racing bot's time between drops, in game ms, from where player 1 is in the race; false
+    // when player 1 is not racing (or this car is not driven by a racing bot).
+    bool AiDropInterval(float& ms) const;
 };

@@ -4,12 +4,15 @@
 
 #include <vector>
 
+#include "ai/RQ_AI.h"
+#include "ai/RQ_AI_Racing.h"
 #include "characters/RQ_WeaponeAzot1.h"
 #include "characters/RQ_WeaponeGun1.h"
 #include "characters/RQ_WeaponeMine1.h"
 #include "characters/RQ_WeaponeRocket1.h"
 #include "characters/RQ_WeaponeSetup.h"
 #include "platform/render/Light.h"
+#include "players/RQ_InputControl.h"
 #include "scenarios/TestTrackSupport.h"
 #include "support/ExpectMath.h"
 #include "tests/characters/WeaponsSupport.h"
@@ -167,6 +170,76 @@ TEST(RQ_WeaponeMine1, MinesComeAtMost800MsApartUnderTheCar) {
     ASSERT_EQ(RQ_WeaponMine::mines.size(), 4u) << "each still lies where it was put";
     eng::test::ExpectVec(RQ_WeaponMine::mines[0]->transform()->position(), Vec3(3, 0, 4), 1e-4f);
     EXPECT_EQ(RQ_WeaponMine::mines[0]->prefabName, "Mine");
+}
+
+TEST(RQ_WeaponeMine1, ARacingBotDropsMinesByItsLeadOverPlayer1) {
+    struct Case {
+        const char* what;
+        float lead;        // metres of race progress the bot is ahead of player 1
+        float playerYaw;   // player 1's heading: 0 toward the bot, 180 away from it
+        bool hit;          // the bot lost health since its last drop
+        float intervalMs;
+    };
+    for (Case c : {Case{"5 m ahead, player coming straight at it", 5, 0, false, 0},
+                   Case{"5 m ahead, player driving away", 5, 180, false, 5000},
+                   Case{"10 m ahead, player at 60 degrees", 10, 60, false, 2500},
+                   Case{"25 m ahead", 25, 0, false, 20000}, Case{"5 m behind", -5, 0, false, 20000},
+                   Case{"hit since the last drop", 25, 0, true, 300}}) {
+        WeaponsWorld w;
+        w.MineTemplate("Mine");
+        auto racer = [&](const char* name, RQ_InputControl::Type type, float progress, Vec3 pos, float yaw) {
+            auto* r = w.W().CreateObject(name)->AddComponent<StandingRacer>();
+            r->body_pos = pos;
+            r->body_dir = Quat::Euler(0, yaw, 0) * Vec3::Forward();
+            RQ_InputControl* in = RQ_InputControl::Create(std::string("Input ") + name, type, r);
+            in->ai->InitAIRace()->complite = 100 + progress;
+            return r;
+        };
+        racer("Player", RQ_InputControl::Type::User, 0, {0, 0.6f, 0}, c.playerYaw);
+        auto* bot = racer("Bot", RQ_InputControl::Type::Ai, c.lead, {0, 0.6f, c.lead}, 0);
+        SceneObject* o = w.W().CreateObject("Layer", bot->transform());
+        auto* layer = o->AddComponent<RQ_WeaponeMine1>();
+        layer->useMine = w.root->weapones.mines[0];
+        layer->Init();
+        if (c.hit) {
+            layer->last_shot_live = float(bot->live());
+            bot->SetLive(bot->live() - 10);
+        }
+        float ms = -1;
+        ASSERT_TRUE(layer->AiDropInterval(ms)) << c.what;
+        EXPECT_NEAR(ms, c.intervalMs, 1) << c.what;
+    }
+}
+
+TEST(RQ_WeaponeMine1, ABotDropsOnlyWhilePlayer1IsRacingAndNotWhenFarBehind) {
+    for (int variant : {0, 1, 2}) {
+        WeaponsWorld w;
+        w.MineTemplate("Mine");
+        auto* player = w.W().CreateObject("Player")->AddComponent<StandingRacer>();
+        player->body_dir = Vec3::Forward();
+        RQ_InputControl* p1 = RQ_InputControl::Create("Input Player", RQ_InputControl::Type::User, player);
+        if (variant != 1) p1->ai->InitAIRace();
+        auto* bot = w.W().CreateObject("Bot")->AddComponent<StandingRacer>();
+        bot->body_pos = {0, 0.6f, 5};
+        RQ_InputControl* in = RQ_InputControl::Create("Input Bot", RQ_InputControl::Type::Ai, bot);
+        RQ_AI_Racing* d = in->ai->InitAIRace();
+        d->complite = 5;  // just ahead, the player coming at it: a drop as soon as the layer may
+
+        SceneObject* o = w.W().CreateObject("Layer", bot->transform());
+        auto* layer = o->AddComponent<RQ_WeaponeMine1>();
+        layer->useMine = w.root->weapones.mines[0];
+        layer->Init();
+        layer->FillStep();
+        // Far behind: the bot's own speed step says so each frame; the test holds it.
+        w.tw.StepUntil(
+            [&] {
+                d->is_real_far = variant == 2;
+                return false;
+            },
+            60);
+        EXPECT_EQ(layer->itemCount() < 4, variant == 0) << "variant " << variant;
+        EXPECT_EQ(RQ_WeaponMine::mines.empty(), variant != 0) << "variant " << variant;
+    }
 }
 
 namespace {

@@ -20,12 +20,6 @@ using Type = RQ_InputControl::Type;
 
 namespace {
 
-// A racer that stands still wherever its driver steers.
-class StandingRacer : public RQ_Control {
-public:
-    void SetMoveToPoint(bool, eng::Vec3, float) override {}
-};
-
 // Racers are kinematic boxes (2 x 1 x 3 m, centred 0.5 m up) carrying a standing racer, each driven through an input running a racing driver; the race has no route, so nobody's
 // progress changes unless the test writes it. The picker's car stands at the origin facing +z with
 // a selected weapon holding items.

@@ -61,6 +61,12 @@ public:
     }
 };
 
+// A racer that stands still wherever its driver steers (its body cache is the test's to write).
+class StandingRacer : public RQ_Control {
+public:
+    void SetMoveToPoint(bool, eng::Vec3, float) override {}
+};
+
 struct WeaponsWorld {
     eng::test::TestWorld tw{true};
     Quorvane* root = nullptr;

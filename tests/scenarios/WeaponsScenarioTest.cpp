@@ -1,0 +1,318 @@
+// Weapons in play, headless. On foot in the city, player 1 throws a sticky bomb onto the car parked
+// ahead of the start marker and sets it off with the detonator. In the weapons demo each person
+// holds its hand weapon and F1 hands player 1 from one to the next. In a race on the test loop
+// with a weapon zone, a pickup taken is gone for 3000 ms and fades back in, and on the final lap
+// the pickups the leading player has left behind go away.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ai/RQ_AI_TrassaBlocks.h"
+#include "ai/RQ_RaceFireZone.h"
+#include "ai/RQ_TrafficSpawner.h"
+#include "ai/RaceSceneSupport.h"
+#include "characters/RQ_Bomb.h"
+#include "characters/RQ_Bonus.h"
+#include "characters/RQ_Chainsaw.h"
+#include "characters/RQ_PlayerWeaponeAk47.h"
+#include "characters/RQ_PlayerWeaponeHand.h"
+#include "characters/RQ_PlayerWeaponeUzi.h"
+#include "characters/RQ_WeaponeInfo.h"
+#include "characters/RQ_CarToFire.h"
+#include "characters/RQ_PlayerWeaponeBomb.h"
+#include "characters/RQ_PlayerWeaponeDetonator.h"
+#include "characters/RQ_WeaponMine.h"
+#include "characters/RQ_WeaponRoket.h"
+#include "characters/RQ_WeaponeMine1.h"
+#include "characters/Zv_PlayerWeaponeGun.h"
+#include "library/RQ_Zelqa_Time.h"
+#include "platform/input/InputModule.h"
+#include "platform/input/InputScript.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "scenarios/OnFootSceneSupport.h"
+#include "support/ExpectMath.h"
+#include "vehicles/RQ_CarBron.h"
+#include "vehicles/RQ_CarKill.h"
+
+using eng::SceneObject;
+using eng::Vec2;
+using eng::Vec3;
+using But = RQ_InputControl::But;
+
+namespace {
+
+float Now() { return RQ_Zelqa_Time::GameThisFrame; }
+
+template <class T>
+bool Is(const RQ_Weapone* w) {
+    return dynamic_cast<const T*>(w) != nullptr;
+}
+
+// The car's hull mesh differs from how it was: it took a dent.
+struct Hull {
+    eng::MeshFilter* mesh = nullptr;
+    std::vector<Vec3> original;
+    explicit Hull(RQ_CarControl* car) {
+        eng::Transform* t = car->transform()->Find("Hull");
+        mesh = t ? t->object()->GetComponent<eng::MeshFilter>() : nullptr;
+        if (mesh) original = mesh->sharedMesh()->vertices;
+    }
+    bool Dented() const { return mesh && mesh->sharedMesh()->vertices != original; }
+};
+
+// ---- on foot in the city --------------------------------------------------------------------
+
+// Player 1 on foot in the city with the car parked ahead of the start marker. The street's traffic
+// stays away (what happens here is between the player and that car). The player aims with a view
+// camera of the test's own at eye height, pointed at the car before every frame (the camera rig
+// moves it after the shots of a frame): shots and throws leave along where the player looks.
+struct Street : eng::test::OnFootScene {
+    RQ_PlayerControl* p = nullptr;
+    RQ_CarControl* car = nullptr;
+    eng::Camera* eye = nullptr;
+
+    Street() : OnFootScene("City") {
+        for (RQ_TrafficSpawner* s : world().FindObjectsOfType<RQ_TrafficSpawner>()) s->SetEnabled(false);
+        car = Car("Player Car");
+    }
+    // Player 1 `back` metres behind the parked car on its lane, looking at the middle of its tail.
+    void StandBehind(float back) {
+        tw.Step(30);  // the car settles on its wheels
+        const Vec3 c = car->transform()->position();
+        p = Player({c.x, 0.1f, c.z - back}, 0);
+        eye = world().CreateObject("Aim")->AddComponent<eng::Camera>();
+        p->input->viewCamera = eye;
+        Aim();
+    }
+    // At the middle of the car's body, from 1.6 m above the player's feet.
+    void Aim() {
+        const Vec3 from = p->transform()->position() + Vec3(0, 1.6f, 0);
+        const Vec3 at = car->transform()->TransformPoint({0, 0.5f, 0});
+        eye->transform()->SetPositionAndRotation(from, eng::Quat::LookRotation(at - from));
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Aim();
+            tw.Step(1);
+        }
+    }
+    template <class P>
+    bool AimedUntil(P pred, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            Frames(1);
+        }
+        return pred();
+    }
+    void TapFire() {
+        Key(But::Human_Fire, true);
+        Frames(1);
+        Key(But::Human_Fire, false);
+        Frames(1);
+    }
+    template <class T>
+    T* Give() {
+        T* w = p->object()->AddComponent<T>();
+        w->Init();
+        p->SetSelectWeapone(w);
+        return w;
+    }
+};
+
+TEST(WeaponsInPlay, AStickyBombThrownOntoTheParkedCarSticksAndTheDetonatorBlowsItUp) {
+    Street s;
+    ASSERT_TRUE(s.car);
+    s.StandBehind(4.5f);
+    ASSERT_TRUE(s.p);
+    RQ_Bomb::ListActiveBombs.clear();
+    s.Give<RQ_PlayerWeaponeBomb>();
+    s.Frames(100);  // past the time between throws
+    s.TapFire();
+    RQ_Bomb* bomb = nullptr;
+    ASSERT_TRUE(s.AimedUntil(
+        [&] {
+            bomb = RQ_Bomb::ListActiveBombs.empty() ? nullptr : RQ_Bomb::ListActiveBombs[0].get();
+            return bomb && bomb->transform()->IsChildOf(s.car->transform());
+        },
+        120))
+        << "the bomb sticks to the car";
+    // It rides along when the car is pushed.
+    const Vec3 offset = s.car->transform()->InverseTransformPoint(bomb->transform()->position());
+    s.car->body->SetVelocity({1.5f, 0, 0});
+    s.tw.Step(20);
+    eng::test::ExpectVec(s.car->transform()->InverseTransformPoint(bomb->transform()->position()), offset, 0.05f);
+
+    const int live = s.car->live();
+    s.Give<RQ_PlayerWeaponeDetonator>();
+    s.TapFire();
+    EXPECT_TRUE(RQ_Bomb::ListActiveBombs.empty()) << "set off";
+    s.tw.Step(5);
+    EXPECT_LT(s.car->live(), live - 50) << "a bomb on the car all but kills it";
+}
+
+// ---- the weapons demo -------------------------------------------------------------------------
+
+TEST(WeaponsInPlay, InTheWeaponsDemoEachPersonHoldsItsWeaponAndF1HandsPlayer1OnToTheNext) {
+    struct Dev {  // a development run (--dev)
+        Dev() { eng::App::SetDevelopmentBuild(true); }
+        ~Dev() { eng::App::SetDevelopmentBuild(false); }
+    } dev;
+    eng::test::OnFootScene s("WeaponsDemo");
+    s.tw.Step(10);
+    struct Case {
+        const char* person;
+        bool (*selected)(const RQ_Weapone*);  // of the weapon's class
+        bool model;                           // a model in the hand
+    };
+    const Case cases[] = {{"Pistol", &Is<Zv_PlayerWeaponeGun>, true},
+                          {"Sub-machine Gun", &Is<RQ_PlayerWeaponeUzi>, true},
+                          {"Rifle", &Is<RQ_PlayerWeaponeAk47>, true},
+                          {"Sticky Bombs", &Is<RQ_PlayerWeaponeBomb>, true},
+                          {"Detonator", &Is<RQ_PlayerWeaponeDetonator>, true},
+                          {"Chainsaw", &Is<RQ_Chainsaw>, true},
+                          {"Fists", &Is<RQ_PlayerWeaponeHand>, false}};
+    RQ_InputControl* p1 = RQ_InputControl::GetFirstUser();
+    ASSERT_TRUE(p1);
+    for (const Case& c : cases) {
+        SceneObject* o = s.world().Find(c.person);
+        ASSERT_TRUE(o) << c.person;
+        auto* person = o->GetComponent<RQ_PlayerControl>();
+        ASSERT_TRUE(person) << c.person;
+        RQ_Weapone* w = person->selectWeapone.get();
+        ASSERT_TRUE(w) << c.person;
+        EXPECT_TRUE(c.selected(w)) << c.person;
+        auto* held = dynamic_cast<RQ_PlayerWeaponeBase*>(w);
+        if (c.model) {
+            ASSERT_TRUE(held && held->weaponeInfo) << c.person;
+            EXPECT_TRUE(held->weaponeInfo->transform()->IsChildOf(person->transform())) << c.person << ": in the hand";
+        }
+        // Player 1 drives this person now; F1 hands the keyboard on to the next one.
+        EXPECT_EQ(p1->current.get(), person) << c.person;
+        eng::InputScript script;
+        ASSERT_TRUE(script.Parse("1 key down F1\n2 key up F1\n"));
+        s.tw.engine().FindModule<eng::InputModule>()->SetScript(std::move(script));
+        s.tw.Step(3);
+    }
+}
+
+// ---- a combat race ----------------------------------------------------------------------------
+
+// Player 1's saloon at the front of the test loop's grid with five bots behind it; a weapon zone
+// lies across the road 10 m past the start line, so every racer driving through it is armed and
+// gets a target picker, and player 1 opens it on the way through.
+struct CombatRace : race_test::RaceScene {
+    RQ_Race* race = nullptr;
+    RQ_CarControl* player = nullptr;
+
+    explicit CombatRace(bool zone = true) {
+        player = GiveCar(0);
+        race = Start();
+        Seconds(0.5f);  // the race loads: everyone on the grid
+        if (!zone) return;
+        SceneObject* z = tw.world().CreateObject("Weapon Zone");
+        z->transform()->SetPosition({50, 1, 0});
+        auto* box = z->AddComponent<eng::BoxCollider>();
+        box->SetSize({3, 4, 16});
+        box->SetTrigger(true);
+        z->AddComponent<RQ_RaceFireZone>();
+    }
+    ~CombatRace() { eng::Input::State().Reset(); }
+    std::vector<RQ_CarControl*> Bots() const {
+        std::vector<RQ_CarControl*> v;
+        for (const auto& r : race->racers)
+            if (RQ_InputControl* in = r.get(); in && in->type == RQ_InputControl::Type::Ai)
+                if (RQ_Control* c = in->current.get()) v.push_back(c->ToCar());
+        return v;
+    }
+    // The rest of the count-down: the race begins.
+    void Go() { Seconds(3.5f); }
+    static void Key(But b, bool down) { eng::Input::State().KeyEvent(RQ_InputControl::DefKey(b), down); }
+    // Player 1 drives off the grid on full throttle through the zone and brakes `past` metres after it.
+    bool DriveThroughZone(float past = 15) {
+        Key(But::Car_Gaz, true);
+        const bool through = tw.StepUntil([&] { return player->body_pos.x > 50 + past; }, 60 * 6);
+        Key(But::Car_Gaz, false);
+        Key(But::Car_Tormoz, true);
+        tw.StepUntil([&] { return player->linM < 1; }, 60 * 4);
+        Key(But::Car_Tormoz, false);
+        return through && player->object()->GetComponent<RQ_CarToFire>() != nullptr;
+    }
+    // A car put down by hand at a ground point facing yaw degrees, standing still.
+    void Park(RQ_CarControl* c, Vec2 at, float yaw = 90) {
+        c->Align({at.x, 0, at.y}, eng::Quat::Euler(0, yaw, 0), 3);
+        c->body->SetVelocity({});
+        c->body->SetAngularVelocity({});
+    }
+    template <class T>
+    static T* WeaponOf(RQ_Control* c) {
+        for (const auto& r : c->weapones)
+            if (T* w = dynamic_cast<T*>(r.get())) return w;
+        return nullptr;
+    }
+};
+
+TEST(WeaponsInPlay, APickupTakenIsGoneFor3000MsAndFadesBackIn) {
+    CombatRace r;
+    r.Go();
+    ASSERT_TRUE(r.DriveThroughZone(5));
+    r.Park(r.player, {60, -20});
+    SceneObject* o = r.tw.world().Clone(eng::Content::Template(r.tw.world(), "BonusBron"), Vec3(60, 1, -14), eng::Quat::Identity());
+    auto* b = o->GetComponent<RQ_Bonus>();
+    ASSERT_TRUE(b);
+    auto available = [&] { return b->useCollider->enabled(); };
+    // It comes into play with the zone open: it fades in after its first slow check.
+    ASSERT_TRUE(r.tw.StepUntil(available, 60 * 8));
+    EXPECT_EQ(b->mat->color().a, 1);
+
+    r.Park(r.player, {60, -14});
+    r.tw.Step(1);
+    ASSERT_FALSE(available()) << "taken";
+    r.Park(r.player, {60, -20});
+    EXPECT_TRUE(r.player->bron->GetUse()) << "the armour is on";
+    const float taken = b->time_hide;
+    ASSERT_GT(taken, 0);
+    bool hidden = true;
+    ASSERT_TRUE(r.tw.StepUntil(
+        [&] {
+            const float t = Now() - taken;
+            if (t > 160 && t < 3000 && b->meshRenderer->enabled()) hidden = false;
+            return available();
+        },
+        60 * 5));
+    EXPECT_TRUE(hidden) << "out of sight until 3000 ms";
+    EXPECT_NEAR(Now() - taken, 3800, 40) << "back after 3000 ms and an 800 ms fade";
+    EXPECT_EQ(b->mat->color().a, 1);
+}
+
+TEST(WeaponsInPlay, OnTheFinalLapPickupsTheLeadingPlayerLeft40MBehindGoAway) {
+    CombatRace r(false);
+    // On the first straight, 60 m and 110 m past the start line, off the racing line; health
+    // pickups, which no racer at full health takes (no weapons in this race).
+    auto pickup = [&](float x) {
+        SceneObject* t = eng::Content::Template(r.tw.world(), "BonusKey");
+        return r.tw.world().Clone(t, Vec3(x, 1, -6), eng::Quat::Identity())->GetComponent<RQ_Bonus>();
+    };
+    RQ_Bonus* nearer = pickup(100);
+    RQ_Bonus* farther = pickup(150);
+    ASSERT_TRUE(nearer && farther);
+    RQ_Race::isFinalLap = true;
+    // The leader's progress is the test's to say: nobody's driver reaches this mark to overwrite it.
+    RQ_Race::complite_player = 1e9f;
+    RQ_Race::complite_player_CurLap = -1e9f;
+    r.Seconds(5.5f);  // past the first slow check: both measured along the route, both still there
+    EXPECT_NEAR(farther->distToStart - nearer->distToStart, 50, 1);
+    EXPECT_TRUE(nearer->object()->activeSelf());
+    // The leader 50 m past the nearer one: it goes at the next check, the farther one stays.
+    RQ_Race::complite_player_CurLap = nearer->distToStart + 50;
+    r.Seconds(1.2f);
+    EXPECT_FALSE(nearer->object()->activeSelf());
+    EXPECT_TRUE(farther->object()->activeSelf());
+    RQ_Race::isFinalLap = false;
+}
+
+}  // namespace
