@@ -28,7 +28,7 @@ std::vector<Body*> Bones(RQ_PlayerControl* p) {
 }  // namespace
 
 TEST(RQ_RagDoll, EveryBoneCarriesAHitReceiver) {
-    OnFootWorld w;
+    OnFootWorld w(true);
     RQ_PlayerControl* p = w.Person({0, 0, 0});
     EXPECT_EQ(p->ragdoll->bodyes.size(), PersonRig::Bones().size() + 1);
     for (const auto& b : PersonRig::Bones()) {
