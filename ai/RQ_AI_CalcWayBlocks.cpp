@@ -56,7 +56,11 @@ void RQ_AI_CalcWayBlocks::Caclulate(Vec2 p, Vec2 e, bool followBlockDir) {
     car_pos = p;
     car_dir = e;
     const bool keep = block_on && blocks_held == route->blocks && block_on_count <= 1 && block_on->quad.Intersection(p);
-    if (!keep) {
+    if (keep) {
+        // Inside the kept block's quad the walker is on a walkway again (after a search that
+        // found it outside, the nearest block is the one kept).
+        out_block_time = 0;
+    } else {
         blocks_held = route->blocks;
         int count = 0;
         bool isOut = false;

@@ -40,6 +40,8 @@ void RQ_CalcMoveToAndSpeed::UpdateMoveTo() {
     car_pos = {p.x, p.z};
     const Vec2 flat{f.x, f.z};
     car_dir = flat.SqrMagnitude() > 1e-12f ? flat.Normalized() : Vec2{0, 1};
+    // Without a route or a chain the chain keeps the target it was last given: this one.
+    wayBlocks->move_to = move_to;
     move_to = wayBlocks->Caclulate(car_pos, car_dir, std::fabs(c->body_linear.z) + 4);
 }
 

@@ -27,6 +27,7 @@
 #include "platform/physics/Body.h"
 #include "players/RQ_Control.h"
 #include "players/RQ_InputControl.h"
+#include "frame/RQ_SettingsValues.h"
 #include "players/RQ_SplitScreen.h"
 
 namespace quorvane {
@@ -287,6 +288,7 @@ RunSummary Run(const Options& options) {
     eng::App::SetDataDir(dataDir);
     eng::Prefs::Open(eng::Prefs::FileIn(dataDir));
     eng::Layers::Load(eng::App::ContentDir() + "/layers.xml");
+    RQ_SettingsValues::Discard();  // each run builds its settings from the save
 
     eng::EngineConfig cfg;
     cfg.headless = options.headless;

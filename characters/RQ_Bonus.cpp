@@ -52,8 +52,14 @@ void RQ_Bonus::SetAlpha(float a) {
         c.a = a;
         mat->SetColor(c);
     }
-    if (eng::Light* l = useLight.get()) l->range = baseLightRange * a;
     const bool on = a > std::numeric_limits<float>::denorm_min();
+    if (eng::Light* l = useLight.get()) {
+        l->range = baseLightRange * a;
+        // A light of no range still takes a light slot: off while hidden. The distance fader, when
+        // there is one, switches it on again.
+        if (!on) l->SetEnabled(false);
+        else if (!distanceLight) l->SetEnabled(true);
+    }
     if (eng::MeshRenderer* r = meshRenderer.get()) r->SetEnabled(on);
     if (RQ_DistanceViewLight* d = distanceLight.get()) d->SetEnabled(on);
 }

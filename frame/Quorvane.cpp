@@ -161,6 +161,9 @@ void Quorvane::OnStart() {
         if (eng::SceneObject* t = ui.loadingPrefab.get()) eng::World::Current()->Clone(t);
         if (eng::SceneObject* t = ui.menuEsc.get()) eng::World::Current()->Clone(t, transform());
     }
+    // 6. The cursor takes its starting state (hidden and locked outside the editor unless a
+    // screen that needs it is open).
+    RQ_Game_Cursor::CheckState();
 }
 
 // ---- global tick --------------------------------------------------------------------------------

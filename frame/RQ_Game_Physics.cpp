@@ -34,10 +34,12 @@ int HitObjectLayer(const RaycastHit& h) {
 }
 
 // The common pass: nearest non-trigger hit (earlier in the buffer on a tie) that skip lets by.
+// Layers outside mask are never met (cheaper than skipping their hits).
 template <class Skip>
-bool Nearest(const eng::Ray& ray, RaycastHit& hit, float maxDist, Skip skip) {
+bool Nearest(const eng::Ray& ray, RaycastHit& hit, float maxDist, Skip skip,
+             uint32_t mask = eng::Physics::kAllLayers) {
     RQ_Game_Physics::InitLayers();
-    int n = eng::Physics::RaycastAll(ray, std::span(RQ_Game_Physics::rayCach), maxDist);
+    int n = eng::Physics::RaycastAll(ray, std::span(RQ_Game_Physics::rayCach), maxDist, mask);
     float best = maxDist + 1;
     int found = -1;
     for (int i = 0; i < n; ++i) {
@@ -85,14 +87,23 @@ bool RQ_Game_Physics::CamRayCast(const eng::Ray& ray, RaycastHit& hit, float max
     });
 }
 
+namespace {
+uint32_t AllButRayCast() {
+    RQ_Game_Physics::InitLayers();
+    const int l = RQ_Game_Physics::layerRayCast;
+    return l >= 0 && l < 32 ? ~(1u << l) : eng::Physics::kAllLayers;
+}
+}  // namespace
+
 bool RQ_Game_Physics::RaycastNoTriggers(const eng::Ray& ray, RaycastHit& hit, float maxDist) {
-    return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) { return h.layer == layerRayCast; });
+    return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) { return h.layer == layerRayCast; }, AllButRayCast());
 }
 
 bool RQ_Game_Physics::RaycastNoTriggers(const eng::Ray& ray, RaycastHit& hit, float maxDist, const Body* selfBody) {
-    return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) {
-        return h.layer == layerRayCast || (h.body && h.body == selfBody);
-    });
+    return Nearest(
+        ray, hit, maxDist,
+        [&](const RaycastHit& h) { return h.layer == layerRayCast || (h.body && h.body == selfBody); },
+        AllButRayCast());
 }
 
 void RQ_Game_Physics::JorkCams(eng::Vec3 pos, float imp) {
@@ -120,29 +131,38 @@ void RQ_Game_Physics::Explosion(eng::Vec3 pos, float rad, RQ_Control* whoDidIt) 
         return;
     }
     inExplosion_ = true;
+    // However the explosion ends, the next one may start.
+    struct Done {
+        ~Done() {
+            data.whoDidIt = nullptr;
+            inExplosion_ = false;
+        }
+    } done;
     JorkCams(pos, rad);
-    int n = eng::Physics::OverlapSphere(pos, rad, std::span(collidersCach));
+    const int n = eng::Physics::OverlapSphere(pos, rad, std::span(collidersCach));
+    for (int i = 0; i < n; ++i) explosionColliders_[size_t(i)] = collidersCach[size_t(i)];
     data.explosionRad = rad;
     data.pos = pos;
     data.whoDidIt = whoDidIt;
     data.type = RQ_ImpactHandler::Type::Mine;
     for (int i = 0; i < n; ++i) {
-        eng::Collider* c = collidersCach[size_t(i)];
         data.needBodyImpulce = true;
+        const eng::Collider* c = explosionColliders_[size_t(i)].get();
         if (!c || c->IsDestroyed()) continue;
-        eng::SceneObject* o = c->object();
+        const eng::Ref<eng::SceneObject> o = c->object();
         if (RQ_ImpactHandler* handler = o->GetComponent<RQ_ImpactHandler>()) {
             float d = eng::Vec3::Distance(pos, c->transform()->position());
             float k = 1 - eng::Clamp01(d / rad);
             data.impVal = k * k * rad * 100;
-            handler->Impact(data);
+            // A handler that fails costs only its own share of the explosion.
+            eng::GuardedCall(handler, "Impact", [&] { handler->Impact(data); });
         }
-        if (data.needBodyImpulce)
-            if (Body* body = o->GetComponent<Body>())
+        const eng::SceneObject* obj = o.get();
+        if (data.needBodyImpulce && obj && !obj->IsDestroyed())
+            if (Body* body = obj->GetComponent<Body>())
                 if (!body->isKinematic()) BodyImp(body, rad, pos, rad);
     }
-    data.whoDidIt = nullptr;
-    inExplosion_ = false;
+    for (int i = 0; i < n; ++i) explosionColliders_[size_t(i)].Reset();
 }
 
 void RQ_Game_Physics::BodyImp(Body* body, float imp, eng::Vec3 pos, float rad) {

@@ -5,6 +5,7 @@
 // start an explosion from inside an impact handler.
 #include <array>
 
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/physics/Physics.h"
 #include "players/RQ_ImpactHandler.h"
@@ -49,4 +50,6 @@ public:
 private:
     static inline bool layersReady_ = false;
     static inline bool inExplosion_ = false;
+    // The colliders of the explosion in progress by handle: a handler may destroy any of them.
+    static inline std::array<eng::Ref<eng::Collider>, 256> explosionColliders_{};
 };

@@ -1,5 +1,7 @@
 #include "frame/RQ_Money.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "library/RQ_Zelqa_Help.h"
@@ -28,15 +30,22 @@ std::string RQ_Money::AddedText(int amount) {
     return "+ " + RQ_Zelqa_Help::SeparateByStep(std::to_string(amount), 3, " ", true) + " $";
 }
 
+namespace {
+// Money never wraps around: a sum beyond the integer range stops at its end.
+int Saturated(long long v) {
+    return int(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
 void RQ_Money::Add(int amount, std::string_view) {
     Load();
-    value += amount;
+    value = Saturated((long long)value + amount);
     Save();
     if (RQ_InputControl* in = RQ_SplitScreen::GetUserInputByIndex(0)) in->ShowPopup(AddedText(amount), 2);
 }
 
 void RQ_Money::Minus(int amount, std::string_view) {
     Load();
-    value -= amount;
+    value = Saturated((long long)value - amount);
     Save();
 }

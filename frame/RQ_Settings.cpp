@@ -46,9 +46,13 @@ void RQ_Settings::OnCreate() {
     if (!LocalizationXml.empty() && !found) eng::Log::Error("Cant find localization text " + LocalizationXml);
     // A table that was found but does not read is reported by the manager (a missing one was just).
     RQ_Drovanmere_LocalizationManager::Create(table, found ? LocalizationXml : std::string());
-    RQ_SettingsValues* s = RQ_SettingsValues::Create();
-    s->ToDef(false);
-    s->Load();
+    // The tree is made once per run; a later settings component (a scene loaded again) keeps it
+    // and the values it holds.
+    if (!RQ_SettingsValues::me) {
+        RQ_SettingsValues* s = RQ_SettingsValues::Create();
+        s->ToDef(false);
+        s->Load();
+    }
     RQ_Drovanmere_LocalizationManager::me->UpCurrent();
 }
 

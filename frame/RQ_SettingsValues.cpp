@@ -583,6 +583,11 @@ RQ_SettingsValues* RQ_SettingsValues::Create() {
     return me;
 }
 
+void RQ_SettingsValues::Discard() {
+    owned_.reset();
+    me = nullptr;
+}
+
 RQ_SettingsValues::RQ_SettingsValues() : RQ_Values("Settings") {
     me = this;
     AttachGroup(user);

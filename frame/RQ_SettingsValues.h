@@ -344,8 +344,11 @@ public:
 
     // The tree of the run (set at the start of construction).
     static inline RQ_SettingsValues* me = nullptr;
-    // Builds a new tree and makes it me (a previous tree goes).
+    // Builds a new tree and makes it me (a previous tree goes). The settings component makes the
+    // tree once per run and every later one reuses it, so widgets may hold on to its values.
     static RQ_SettingsValues* Create();
+    // Forgets the tree: the next settings component builds a fresh one, as at the start of a run.
+    static void Discard();
 
     RQ_SettingsValues();
     ~RQ_SettingsValues() override;

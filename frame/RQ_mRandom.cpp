@@ -6,3 +6,5 @@ eng::IntRandom& RQ_mRandom::rd() {
 }
 
 int RQ_mRandom::Range(int min, int max) { return rd().Next(min, max); }
+
+void RQ_mRandom::Seed(uint32_t seed) { rd() = eng::IntRandom(seed); }

@@ -11,6 +11,8 @@ public:
     static int Range(int min, int max);
     // Both ends included; the engine's own float source.
     static float Range(float min, float max) { return eng::Random::Range(min, max); }
+    // Starts the integer generator afresh from seed (a run that is played again from its start).
+    static void Seed(uint32_t seed);
 
 private:
     static eng::IntRandom& rd();

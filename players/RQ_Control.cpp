@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "characters/RQ_WeaponeSelect.h"
@@ -87,8 +88,17 @@ void RQ_Control::OnUpdate() {
         b->AddForce(eng::Vec3::Up() * (b->mass() * 3 * 60 * ((1.0f / 60.0f) / eng::Time::FixedStep())));
 }
 
+bool RQ_Control::LiveAfterLoss(int32_t live, float amount, int32_t& after) {
+    if (!std::isfinite(amount)) return false;
+    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    const double v = std::clamp(double(live) - std::trunc(double(amount)), lo, hi);
+    after = int32_t(v);
+    return true;
+}
+
 bool RQ_Control::MinusLive(eng::Vec3, float amount, RQ_Control*) {
-    int32_t v = _live - int32_t(std::trunc(amount));
+    int32_t v;
+    if (!LiveAfterLoss(_live, amount, v)) return _live <= 0;
     if (v < 0) v = 0;
     SetLive(v);
     return _live <= 0;

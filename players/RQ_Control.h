@@ -99,6 +99,9 @@ public:
     void SetLive(int32_t v);
     bool AddLive(int32_t amount);
     void AddKill(RQ_Control* victim);
+    // The health after losing amount (cut toward zero), held within the integer range; false for
+    // an amount that is no finite number, which changes nothing.
+    static bool LiveAfterLoss(int32_t live, float amount, int32_t& after);
 
     bool isInputFromUser() const;
     bool isInputFromAI() const;

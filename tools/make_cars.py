@@ -17,8 +17,10 @@ mirrored and every triangle's winding reversed on the way out (the loader undoes
 
 Run from anywhere: python3 tools/make_cars.py. The output is the same every time; with --check
 nothing is written and the exit status says whether the committed files are what it writes. To add a car,
-add a parameter set (see Saloon.json: "root", "children" and "wheels" are written as they stand;
-"body" shapes the meshes and places the parts) and run the script again.
+add a parameter set (see Saloon.json: "root", "children" and "wheels" are written as they stand,
+a wheel's optional "wheelParams" naming the object whose RQ_ParamWheel tunes it instead of the
+root's; "body" shapes the meshes and places the parts; "weapons" places the gun, rocket, mine and
+nitro mounts, the nitro's further exhaust points and the armour bubble) and run the script again.
 """
 import json
 import math
@@ -537,9 +539,26 @@ def build(name, params):
     for child in params["children"]:
         attrs = ' pos="%s"' % child["pos"] if "pos" in child else ""
         t.obj(child["name"], 2, attrs, [component(k, a, 0) for k, a in child.get("components", [])])
+    # Weapon mounts (armed by a race's weapon zone or the weapon wheel) and the armour bubble.
+    arms = params.get("weapons")
+    if arms:
+        for mname, tmpl in (("Mount Gun", "WeaponeGun1"), ("Mount Rocket", "WeaponeRocket1"),
+                            ("Mount Mine", "WeaponeMine1")):
+            key = tmpl[len("Weapone"):-1].lower()
+            t.obj(mname, 2, ' pos="%s"' % arms[key], ['<RQ_WeaponeSetup SelectPrefab="%s"/>' % tmpl])
+        azot = arms["azot"]
+        t.obj("Mount Azot", 2, ' pos="%s"' % azot["pos"],
+              ['<RQ_WeaponeSetup SelectPrefab="WeaponeCarAzot1"/>'] +
+              ['<object name="Azot" layer="Car" pos="%s"/>' % p for p in azot["exhausts"]])
+        bron = arms["bron"]
+        t.obj("Bron", 2, ' pos="%s" scale="%s"' % (bron["pos"], bron["scale"]),
+              ['<MeshFilter mesh="sphere 0.5 24 12"/>',
+               '<MeshRenderer materials="ArmourBubble" shadowCastingMode="Off"/>', "<RQ_CarBron/>"])
     for w in params["wheels"]:
-        lines = [component("RQ_CarPhWheel", {"is_steering": "true" if w["steering"] else "false",
-                                             "Radius_cm": w["Radius_cm"], "Width_cm": w["Width_cm"]}, 0),
+        wheel = {"wheelParams": w["wheelParams"]} if "wheelParams" in w else {}
+        wheel.update({"is_steering": "true" if w["steering"] else "false",
+                      "Radius_cm": w["Radius_cm"], "Width_cm": w["Width_cm"]})
+        lines = [component("RQ_CarPhWheel", wheel, 0),
                  component("RQ_CarWheel", {"is_leading": "true" if w["leading"] else "false"}, 0),
                  '<object name="Tyre" layer="Car" rot="0 0 90">',
                  '  <MeshFilter mesh="%s"/>' % params["tyre"],

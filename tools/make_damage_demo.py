@@ -22,7 +22,7 @@ CONTENT = os.path.normpath(os.path.join(HERE, "..", "content"))
 OUT = os.path.join(CONTENT, "scenes", "DamageDemo.scene.xml")
 
 # Attributes of the car's components that refer to objects inside the car.
-REFS = {"engine", "source", "lights"}
+REFS = {"engine", "source", "lights", "wheelParams"}
 
 
 def fmt(x):

@@ -187,9 +187,14 @@ Pose Gait(float p, float legSwing, float knee, float armSwing, float elbow, floa
     return q;
 }
 
-Pose Sitting(float breath = 0) {
+// A car's door point ("Enter_Left") lies beside the driver's door, at the height where the sitting
+// pose's hips rest on the seat; the driver's seat is this far to the right of it. The person
+// walks up to the point, and the car clips carry the hips across into the seat and back out.
+constexpr float kCarSeatX = 0.8f;
+
+Pose Sitting(float breath = 0, float seatX = kCarSeatX) {
     Pose q = Neutral();
-    q.hips = {0, 0.5f, -0.05f};
+    q.hips = {seatX, 0.5f, -0.05f};
     q["Spine"] = {-6 + breath, 0, 0};
     for (std::string L : {"Left", "Right"}) {
         q[L + "UpperLeg"] = {-88, 0, L == "Left" ? -3.0f : 3.0f};
@@ -273,6 +278,7 @@ void PersonClips() {
     loop("Sit", 2, 8, [](float t) { return Sitting(1.2f * std::sin(kPi * t)); });
 
     Pose duck = Crouch(0.25f);
+    duck.hips.x = 0.35f * kCarSeatX;
     duck["Spine"] = {28, -20, 0};
     duck["RightUpperLeg"] = {-65, 0, 0};
     duck["RightLowerLeg"] = {75, 0, 0};
@@ -280,7 +286,7 @@ void PersonClips() {
     once("GetInLeft", 1.2f, 12, getIn);
     once("GetOutLeft", 1.2f, 12, [=](float t) { return getIn(1.2f - t); });
     Pose dive = Neutral();
-    dive.hips = {0, 0.8f, 0.2f};
+    dive.hips = {kCarSeatX, 0.8f, 0.2f};
     dive["Hips"] = {55, 0, 0};
     dive["LeftUpperArm"] = {-150, 0, -20};
     dive["RightUpperArm"] = {-150, 0, 20};
@@ -860,6 +866,7 @@ void Races() {
   <RectTransform anchorMin="0 0" anchorMax="1 1" sizeDelta="0 0"/>
   <Canvas overrideSorting="true" sortingOrder="20"/>
   <Animator controller="RaceStart" cullingMode="AlwaysAnimate"/>
+  <RQ_RaceAnim/>
   <object name="Banner">
     <RectTransform anchorMin="0 0.5" anchorMax="1 0.5" sizeDelta="0 180"/>
     <Image color="0 0 0 0.55"/>
@@ -878,6 +885,7 @@ void Races() {
   <RectTransform anchorMin="0 0" anchorMax="1 1" sizeDelta="0 0"/>
   <Canvas overrideSorting="true" sortingOrder="20"/>
   <Animator controller="RaceFinish" cullingMode="AlwaysAnimate"/>
+  <RQ_RaceAnim/>
   <object name="Panel">
     <RectTransform anchorMin="0.5 0.5" anchorMax="0.5 0.5" sizeDelta="560 200" anchoredPosition="0 -420"/>
     <Image color="0 0 0 0"/>
@@ -972,7 +980,9 @@ void Demo() {
     <MeshRenderer materials="TestWall"/>
   </object>
 )";
-    x += person("Sitter", {-4.8f, 0.1f, 3.45f}, 180, set("CarIn", "true"), "", "  ");
+    // The sitting pose is a car seat's, to the sitter's right: the bench sitter stands that far
+    // to its left (it faces -z, so +x in the world).
+    x += person("Sitter", {-4.8f + kCarSeatX, 0.1f, 3.45f}, 180, set("CarIn", "true"), "", "  ");
     x += "  <object name=\"Drop\" pos=\"4.8 0 5\">\n    <Animator controller=\"DemoDrop\" cullingMode=\"AlwaysAnimate\"/>\n";
     x += person("Faller", {0, 8.5f, 0}, 200, set("FlyDown", "true"), "Drop/", "    ");
     x += "  </object>\n</scene>\n";

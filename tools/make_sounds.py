@@ -6,6 +6,20 @@
   footstep.wav     a soft, short scuff
   explosion.wav    a car blowing up: a deep boom with a rumble
   glass.wav        a window bursting: bright tinkles
+  gun_burst.wav    a car machine gun's round: a hard, short crack
+  rocket_launch.wav  a rocket leaving its rack: a rising whoosh
+  mine_drop.wav    a mine put down on the road: a metallic clunk
+  nitro.wav        the nitro lighting: a roaring hiss
+  pickup.wav       a pickup taken: two bright rising notes
+  pistol.wav       a pistol shot: a crack with a short tail
+  smg.wav          a sub-machine gun round: a lighter, shorter crack
+  rifle.wav        a rifle shot: a heavier crack with a longer tail
+  click.wav        the detonator's click
+  punch.wav        a fist landing: a dull thump
+  chainsaw_start.wav  the chainsaw's engine catching
+  chainsaw_loop.wav   the chainsaw running (whole cycles, so it loops without a click)
+
+The weapon sounds each take their own seeded noise, so adding one changes no other.
 
 Run from anywhere: python3 tools/make_sounds.py. The output is the same every time.
 """
@@ -105,6 +119,103 @@ def glass(rng):
     return out
 
 
+def shot(rng, length, crack, body, tail):
+    # A gun shot: a noisy crack, a low body and a decaying tail of filtered noise.
+    n = int(RATE * length)
+    out = []
+    lp = lp2 = 0.0
+    for i in range(n):
+        t = i / RATE
+        noise = rng.uniform(-1, 1)
+        lp += 0.5 * (noise - lp)
+        lp2 += 0.05 * (noise - lp2)
+        out.append(lp * math.exp(-t * crack) + 0.7 * math.sin(2 * math.pi * body * t) * math.exp(-t * 30) +
+                   1.5 * lp2 * math.exp(-t * tail))
+    return out
+
+
+def whoosh(rng, length, f0, f1):
+    # Band-passed noise whose centre sweeps from f0 to f1, swelling then fading.
+    n = int(RATE * length)
+    out = []
+    y1 = y2 = 0.0
+    for i in range(n):
+        t = i / RATE
+        f = f0 + (f1 - f0) * (t / length)
+        r = 0.98
+        c = 2 * r * math.cos(2 * math.pi * f / RATE)
+        y = rng.uniform(-1, 1) + c * y1 - r * r * y2
+        y2, y1 = y1, y
+        env = min(1.0, t / 0.05) * math.exp(-t * 2.5 / length)
+        out.append(y * env)
+    return out
+
+
+def clunk(rng):
+    n = int(RATE * 0.3)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        ring = sum(math.sin(2 * math.pi * f * t) * math.exp(-t * d) for f, d in ((310, 18), (745, 26), (1290, 40)))
+        out.append(ring + rng.uniform(-1, 1) * math.exp(-t * 120))
+    return out
+
+
+def chime():
+    n = int(RATE * 0.45)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        s = math.sin(2 * math.pi * 880 * t) * math.exp(-t * 9)
+        if t > 0.1:
+            u = t - 0.1
+            s += math.sin(2 * math.pi * 1318.5 * u) * math.exp(-u * 7)
+        out.append(s * min(1.0, t / 0.003))
+    return out
+
+
+def click():
+    n = int(RATE * 0.05)
+    return [math.sin(2 * math.pi * 2400 * i / RATE) * math.exp(-i / RATE * 150) for i in range(n)]
+
+
+def thump(rng):
+    n = int(RATE * 0.18)
+    out = []
+    lp = 0.0
+    for i in range(n):
+        t = i / RATE
+        lp += 0.1 * (rng.uniform(-1, 1) - lp)
+        out.append(math.sin(2 * math.pi * (90 + 80 * math.exp(-t * 40)) * t) * math.exp(-t * 25) + 2 * lp * math.exp(-t * 30))
+    return out
+
+
+def saw(t, f):
+    return 2 * ((t * f) % 1.0) - 1
+
+
+def chainsaw_loop():
+    # 0.5 s of a two-stroke engine at 50 Hz with the chain's buzz at 400 Hz: whole cycles.
+    n = RATE // 2
+    return [0.6 * saw(i / RATE, 50) + 0.3 * saw(i / RATE, 400) * (0.7 + 0.3 * math.sin(2 * math.pi * 10 * i / RATE))
+            for i in range(n)]
+
+
+def chainsaw_start(rng):
+    # A few pulls that catch, then the engine running up.
+    n = int(RATE * 1.2)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        if t < 0.5:
+            pull = max(0.0, math.sin(2 * math.pi * 4 * t))
+            out.append(pull * (saw(t, 30) * 0.5 + rng.uniform(-0.2, 0.2)))
+        else:
+            f = 30 + 20 * min(1.0, (t - 0.5) / 0.5)
+            out.append(0.6 * saw(t, f) + 0.3 * saw(t, 8 * f))
+    return out
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     rng = random.Random(7)
@@ -113,6 +224,18 @@ def main():
     write("footstep.wav", footstep(rng))
     write("explosion.wav", explosion(rng))
     write("glass.wav", glass(rng))
+    write("gun_burst.wav", shot(random.Random(101), 0.18, 60, 160, 25))
+    write("rocket_launch.wav", whoosh(random.Random(102), 0.9, 300, 1600))
+    write("mine_drop.wav", clunk(random.Random(103)))
+    write("nitro.wav", whoosh(random.Random(104), 1.2, 900, 250))
+    write("pickup.wav", chime())
+    write("pistol.wav", shot(random.Random(105), 0.35, 45, 120, 12))
+    write("smg.wav", shot(random.Random(106), 0.15, 70, 180, 30))
+    write("rifle.wav", shot(random.Random(107), 0.5, 35, 90, 8))
+    write("click.wav", click())
+    write("punch.wav", thump(random.Random(108)))
+    write("chainsaw_start.wav", chainsaw_start(random.Random(109)))
+    write("chainsaw_loop.wav", chainsaw_loop())
 
 
 if __name__ == "__main__":

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "ai/RQ_AI.h"
+#include "ai/RQ_AI_Racing.h"
+#include "ai/RQ_RaceUI.h"
 #include "characters/RQ_PlayerPhysics.h"
 #include "frame/Quorvane.h"
 #include "frame/RQ_Destruction.h"
@@ -97,8 +100,10 @@ void RQ_CarControl::InputIt() {
     ui.v_add_fake_speed_z = 0;
     ui.is_bot_collision_with_some_car = false;
     ui.v_azot_mul = azot_mul;
-    // A racing driver's report of contact with another car is copied here once racing drivers
-    // exist; the slot holds none so far (RQ_AI::isAiRacing is false).
+    // A racing bot in contact with another car: the yaw block of the driving aids stays off.
+    if (RQ_AI* slot = in->ai.get())
+        if (const RQ_AI_Racing* racing = slot->GetAiRacing(); racing && racing->is_bot_collision_with_some_car)
+            ui.is_bot_collision_with_some_car = true;
     if (in->type == RQ_InputControl::Type::Ai && add_fake_speed > 0 && ui.v_up > 0.1f && body_linear.z > 0 &&
         body_linear.z * 3.6f < 120)
         ui.v_add_fake_speed_z = 0.3f * add_fake_speed;
@@ -156,7 +161,14 @@ void RQ_CarControl::UpSleep() {
     }
 }
 
-void RQ_CarControl::OnLateUpdate() { distToCam = RQ_Game_Camera::GetMinDist(body_pos); }
+void RQ_CarControl::OnLateUpdate() {
+    distToCam = RQ_Game_Camera::GetMinDist(body_pos);
+    // A local player's car with a weapon target shows the target on the player's race HUD.
+    if (!IsLocalPlayerCar()) return;
+    RQ_Control* target = to_fire.get();
+    RQ_InputControl* in = input.get();
+    if (RQ_RaceUI* hud = in && target ? in->ui.race.get() : nullptr) hud->SetFireTo(target);
+}
 
 // ---- collisions ---------------------------------------------------------------------------------
 
@@ -185,7 +197,10 @@ void RQ_CarControl::Collision(const eng::Collision& c, bool enter) {
 // ---- damage -------------------------------------------------------------------------------------
 
 bool RQ_CarControl::GetCanKill() {
-    // A racing driver that has finished would also protect the car; the AI slot holds none yet.
+    // A racer that has finished the race can no longer be destroyed.
+    if (RQ_InputControl* in = input.get())
+        if (RQ_AI* slot = in->ai.get())
+            if (const RQ_AI_Racing* racing = slot->GetAiRacing(); racing && racing->is_finish) return false;
     if (!CanResp()) return false;
     if (RQ_CarBron* b = bron.get(); b && b->GetUse()) return false;
     return true;
@@ -194,7 +209,9 @@ bool RQ_CarControl::GetCanKill() {
 bool RQ_CarControl::MinusLive(Vec3, float val, RQ_Control* from_kill) {
     if (!GetCanKill()) return false;
     if (IsLocalPlayerCar()) val *= RQ_Settings::curHardLevelMul() * 0.7f;
-    SetLive(_live - int32_t(std::trunc(val)));
+    int32_t after;
+    if (!LiveAfterLoss(_live, val, after)) return false;
+    SetLive(after);
     if (_live > 0) return false;
     SetLive(0);
     Kill(from_kill);

@@ -1,6 +1,12 @@
 #include "vehicles/RQ_CarRespaum.h"
 
+#include "ai/RQ_AI.h"
+#include "ai/RQ_AI_Car_CalcMoveTo.h"
+#include "ai/RQ_AI_Racing.h"
+#include "ai/RQ_AI_Trassa.h"
+#include "ai/RQ_AI_TrassaBlock.h"
 #include "ai/RQ_RaceSettings.h"
+#include "ai/RQ_WayPoint.h"
 #include "frame/RQ_Game_Physics.h"
 #include "library/RQ_Zelqa_Help.h"
 #include "library/RQ_Zelqa_Time.h"
@@ -9,6 +15,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshRenderer.h"
 #include "players/RQ_Control.h"
+#include "players/RQ_InputControl.h"
 #include "vehicles/RQ_CarControl.h"
 #include "vehicles/RQ_CarPh.h"
 
@@ -85,8 +92,22 @@ bool RQ_CarRespaum::PlaceOnBlock(Vec3 block_in, Vec3 block_out, float r, bool fi
 }
 
 void RQ_CarRespaum::StartRayCast() {
-    // Racing bots go back onto their route block once racing drivers run in the AI slot; every
-    // other car is righted where it stands.
+    // A racer goes back onto its current route block at its progress on the lap; every other car
+    // (and a racer without a block, or with no ground under the block) is righted where it stands.
+    RQ_CarControl* c = car.get();
+    RQ_InputControl* in = c ? c->input.get() : nullptr;
+    RQ_AI* slot = in ? in->ai.get() : nullptr;
+    const RQ_AI_Racing* racer = slot ? slot->GetAiRacing() : nullptr;
+    const RQ_AI_Car_CalcMoveTo* look = racer ? racer->calc_move_to.get() : nullptr;
+    const RQ_AI_TrassaBlock* block = look ? look->block_on : nullptr;
+    const RQ_WayPoint* in_wp = block ? block->wp_in.get() : nullptr;
+    const RQ_WayPoint* out_wp = block ? block->wp_out.get() : nullptr;
+    if (in_wp && out_wp) {
+        const RQ_AI_Trassa* route = racer->trassa.get();
+        const float lap = route ? route->all_dist : 0.0f;
+        const float r = out_wp->dist - (racer->complite - lap * float(racer->lap_complite));
+        if (PlaceOnBlock(in_wp->GetPosW(), out_wp->GetPosW(), r, racer->is_finish)) return;
+    }
     Upright();
 }
 

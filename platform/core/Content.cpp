@@ -44,13 +44,24 @@ public:
     // depth counts from 1 for a top-level object (or a template's root).
     SceneObject* Build(const XmlNode& n, Transform* parent, bool isTemplate, std::string_view defaultName,
                        int depth = 1) {
-        std::string name = n.Attr("name", defaultName);
+        const bool instance = n.HasAttr("template");
+        const std::string tname = n.Attr("template");
+        std::string name = n.Attr("name", instance ? std::string_view(tname) : defaultName);
         std::string savedPath = path_;
         path_ = path_.empty() ? name : path_ + "/" + name;
-        SceneObject* o = w_.NewObject(name, parent, isTemplate);
+        SceneObject* o = nullptr;
+        if (instance) {
+            if (SceneObject* t = Content::Template(w_, tname)) {
+                o = w_.CloneForBuild(t, parent, isTemplate);
+                o->name = name;
+            } else {
+                Error("missing template \"" + tname + "\"");
+            }
+        }
+        if (!o) o = w_.NewObject(name, parent, isTemplate);
         if (!parent) roots_.push_back(o);
         for (auto& [key, value] : n.Attrs()) {
-            if (key == "name") continue;
+            if (key == "name" || key == "template") continue;
             bool ok = true;
             if (key == "tag") o->tag = value;
             else if (key == "layer") {
@@ -185,6 +196,17 @@ std::vector<SceneObject*> Content::LoadSceneText(World& w, std::string_view xml,
     if (!doc.IsValid()) {
         Log::Error(std::string(label) + ": cannot read the scene: " + err);
         return {};
+    }
+    // A scene that plays in another one ("with") loads that one first, into the same scene id.
+    if (const std::string with = doc.Root().Attr("with"); !with.empty()) {
+        static int depth = 0;
+        if (depth >= 8) {
+            Log::Error(std::string(label) + ": scenes name each other in \"with\"; " + with + " is not loaded again");
+        } else {
+            ++depth;
+            LoadScene(w, with, sceneId);
+            --depth;
+        }
     }
     Loader l(w, std::string(label));
     for (XmlNode n : doc.Root().Children()) {

@@ -4,9 +4,11 @@
 // (Euler degrees), scale, its components (an element per component, named by type, with field
 // attributes and record children) and its child <object>s. References are paths inside the file
 // ("Car/Wheels/FL" from a top-level object of a scene; "Wheels/FL" below a template's root, "."
-// for the root itself) or template names. Errors name the file, the object path and the field;
-// loading goes on with defaults. Objects nest at most kMaxDepth levels deep: a deeper object is
-// reported and left out with everything below it.
+// for the root itself) or template names. An <object> with a "template" attribute starts as a
+// copy of that template (its name unless one is given); its own attributes, components and child
+// objects then apply on top. Errors name the file, the object path and the field; loading goes
+// on with defaults. Objects nest at most kMaxDepth levels deep: a deeper object is reported and
+// left out with everything below it.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +22,9 @@ public:
     // The deepest nesting of objects (and of groups in text tables) that content may use.
     static constexpr int kMaxDepth = 100;
 
-    // Loads a scene's top-level objects into the world (callbacks run before this returns).
+    // Loads a scene's top-level objects into the world (callbacks run before this returns). A scene
+    // whose root names another scene in "with" (<scene with="City">) plays in that one: it loads
+    // first, into the same scene id.
     static std::vector<SceneObject*> LoadScene(World& w, std::string_view name, int sceneId = 0);
     static std::vector<SceneObject*> LoadSceneText(World& w, std::string_view xml, std::string_view label,
                                                    int sceneId = 0);

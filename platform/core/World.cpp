@@ -270,7 +270,7 @@ void World::SetHierarchyActive(SceneObject* o, bool parentActive) {
 }
 
 // ---- clone ------------------------------------------------------------------------------------
-SceneObject* World::CopyTree(const SceneObject* original, Transform* parent) {
+SceneObject* World::CopyTree(const SceneObject* original, Transform* parent, bool isTemplate) {
     if (!original) {
         Log::Error("Clone of a null object");
         return nullptr;
@@ -301,7 +301,8 @@ SceneObject* World::CopyTree(const SceneObject* original, Transform* parent) {
     std::vector<SceneObject*> made(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
         const SceneObject* src = nodes[i].src;
-        SceneObject* o = NewObject(src->name, nodes[i].parent < 0 ? parent : made[size_t(nodes[i].parent)]->transform_, false);
+        SceneObject* o = NewObject(src->name, nodes[i].parent < 0 ? parent : made[size_t(nodes[i].parent)]->transform_,
+                                   nodes[i].parent < 0 && isTemplate);
         made[i] = o;
         o->tag = src->tag;
         o->layer_ = src->layer_;
@@ -331,6 +332,12 @@ SceneObject* World::CopyTree(const SceneObject* original, Transform* parent) {
             if (f.remap) f.remap(dst, map);
         }
     root->transform_->MarkDirty();
+    return root;
+}
+
+SceneObject* World::CloneForBuild(const SceneObject* original, Transform* parent, bool isTemplate) {
+    SceneObject* root = CopyTree(original, parent, isTemplate);
+    if (root) root->name = original->name;
     return root;
 }
 

@@ -43,6 +43,9 @@ public:
     // to the top level; its local pose is the original's.
     SceneObject* Clone(const SceneObject* original, Transform* parent = nullptr);
     SceneObject* Clone(const SceneObject* original, const Vec3& pos, const Quat& rot, Transform* parent = nullptr);
+    // The same deep copy, still being built (no callbacks yet, the original's name kept): content
+    // loading instances templates with it and finishes the tree with the rest of the scene.
+    SceneObject* CloneForBuild(const SceneObject* original, Transform* parent, bool isTemplate = false);
 
     // Takes effect at the end of the frame.
     void Destroy(SceneObject* obj);
@@ -145,7 +148,7 @@ private:
     void FreeComponent(Component* c);
     void ForgetComponent(Component* c);
     void KillRoutines(Component* c);
-    SceneObject* CopyTree(const SceneObject* original, Transform* parent);
+    SceneObject* CopyTree(const SceneObject* original, Transform* parent, bool isTemplate = false);
     void ResumeRoutine(RoutineState& r);
     // The component whose routine runs in frame h (null when none does).
     Component* RoutineOwner(std::coroutine_handle<> h) const;

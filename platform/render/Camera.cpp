@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/App.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/Render.h"
 
 namespace eng {
@@ -25,6 +26,12 @@ std::vector<HookEntry>& Hooks() {
 }
 int g_nextHook = 1;
 }  // namespace
+
+float Camera::CullDistance(int layer) const {
+    if (layer < 0 || size_t(layer) >= layerCullDistances.size()) return 0;
+    const float d = layerCullDistances[size_t(layer)];
+    return d > 0 ? d * QualitySettings::lodBias() : 0;
+}
 
 Camera::~Camera() {
     Unregister();

@@ -37,6 +37,10 @@ public:
     bool depthTexture = false;  // keep the depth as a texture for effects
     bool allowHDR = false;
     bool useOcclusionCulling = true;
+    // Per layer (by index): renderers farther than this from the camera are not drawn; 0 (or no
+    // entry) draws out to the far plane. The distances scale with QualitySettings::lodBias(), so
+    // the view-distance setting moves them.
+    std::vector<float> layerCullDistances;
 
     static void Describe(Fields& f) {
         Component::Describe(f);
@@ -55,12 +59,15 @@ public:
         f.Add("depthTexture", &Camera::depthTexture);
         f.Add("allowHDR", &Camera::allowHDR);
         f.Add("useOcclusionCulling", &Camera::useOcclusionCulling);
+        f.Add("layerCullDistances", &Camera::layerCullDistances);
     }
 
     // The path this camera really renders with: deferred needs a device that can do it (the
     // null renderer records either).
     RenderingPath actualRenderingPath() const;
     bool SeesLayer(int layer) const { return (uint32_t(cullingMask) >> (layer & 31)) & 1u; }
+    // The cull distance of a layer with the bias applied; 0 for none.
+    float CullDistance(int layer) const;
 
     // Size of what it draws into: the target texture or the screen.
     int targetWidth() const;

@@ -34,6 +34,7 @@ struct ShaderTable {
         add("Car/Window", ShaderKind::CarWindow, 3000, true, true);
         add("Car/Light", ShaderKind::CarLight, 2000, true, false);
         add("Car/LightOverlay", ShaderKind::CarLightOverlay, 3100, false, true);
+        add("Fx/Glow", ShaderKind::FxGlow, 3100, false, true);
         for (auto& s : list) ptrs.push_back(&s);
     }
 };

@@ -11,6 +11,9 @@
 //                       _EmissionStrength; _Main green marks a broken lamp
 //   "Car/LightOverlay"  a lamp's glow, unlit and transparent: _Main colour, its alpha the
 //                       brightness, soft toward the silhouette
+//   "Fx/Glow"           a flame or a force field, unlit and transparent: _Tint colour at the
+//                       brightness in _Main red (0 is invisible), stronger toward the silhouette
+//                       when _Rim is 1
 //   "Unlit"             _Main x _MainTex, no lighting (fog applies)
 //   "UI"                _Main x _MainTex x vertex colour, no lighting, no fog, transparent
 //   "Particles"         vertex colour x _MainTex (round soft spot without a texture), transparent
@@ -33,7 +36,7 @@ namespace eng {
 
 enum class ShaderKind {
     Standard, DamageTint, Glass, Emissive, Unlit, UI, Particles, OverlayDiff, OverlayNorm, OverlayBoth,
-    CarWindow, CarLight, CarLightOverlay
+    CarWindow, CarLight, CarLightOverlay, FxGlow
 };
 
 class Shader {

@@ -49,6 +49,15 @@ struct FrustumTest {
     }
 };
 
+// Squared distance from p to the nearest point of the box (0 inside it).
+float SqrDistanceToBox(const Vec3& p, const Bounds& b) {
+    const Vec3 d = p - b.center;
+    const float x = std::max(std::fabs(d.x) - b.extents.x, 0.0f);
+    const float y = std::max(std::fabs(d.y) - b.extents.y, 0.0f);
+    const float z = std::max(std::fabs(d.z) - b.extents.z, 0.0f);
+    return x * x + y * y + z * z;
+}
+
 bool HasCallback(const Component* c, uint32_t bit) { return (c->Type().callbacks & bit) != 0; }
 
 void CallGuarded(Component* c, const char* what, void (Component::*fn)()) {
@@ -223,12 +232,20 @@ void RenderModule::RenderCamera(Camera* cam) {
     FrustumTest ft;
     ft.From(f.viewProj);
     const int skinWeights = SkinnedMeshRenderer::WeightsPerVertex();
+    // Squared cull distance per layer (0: none).
+    float cullSq[32];
+    for (int l = 0; l < 32; ++l) {
+        const float d = cam->CullDistance(l);
+        cullSq[l] = d * d;
+    }
     visible_.clear();
     for (MeshRenderer* r : MeshRenderer::Active()) {
-        if (!Live(r, w) || !cam->SeesLayer(r->object()->layer())) continue;
+        const int layer = r->object()->layer();
+        if (!Live(r, w) || !cam->SeesLayer(layer)) continue;
         MeshFilter* mf = r->filter();
         if (!mf || !mf->mesh) continue;
-        if (!ft.Visible(r->bounds())) {
+        const Bounds b = r->bounds();
+        if (!ft.Visible(b) || (cullSq[layer & 31] > 0 && SqrDistanceToBox(f.position, b) > cullSq[layer & 31])) {
             ++stats_.culled;
             continue;
         }
@@ -309,6 +326,15 @@ void RenderModule::RenderCamera(Camera* cam) {
         }
         addLight(l);
     }
+    // Surfaces take a few lights only: after the sun, the other directional lights, then the
+    // lights nearest to the camera (by the edge of their reach), so those are the ones kept.
+    auto reach = [&f](const gfx::LightItem& l) {
+        if (l.type == LightType::Directional) return -1.0f;
+        return std::max((l.position - f.position).Magnitude() - l.range, 0.0f);
+    };
+    if (f.lights.size() > 2)
+        std::stable_sort(f.lights.begin() + (sun ? 1 : 0), f.lights.end(),
+                         [&reach](const gfx::LightItem& a, const gfx::LightItem& b) { return reach(a) < reach(b); });
 
     // The sun's shadow map covers the first stretch of the view.
     if (sun && sun->shadows != LightShadows::None) {

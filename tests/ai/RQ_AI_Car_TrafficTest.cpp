@@ -53,6 +53,7 @@ struct Lanes {
         s->AddComponent<RQ_TrafficSpawner>()->type = RQ_ControlArray::Type::Car;
         s->SetActive(true);
         ai_test::Graph g(w, {{0, 0}, {20, 0}, {40, 0}, {60, 0}, {0, 6}, {20, 6}, {40, 6}, {60, 6}}, 3);
+        for (RQ_WayPoint* p : g.p) p->dir = {0, 0, -1};  // across the lanes: their right-hand side
         if (withBlocks)
             for (int lane : {0, 4})
                 for (int i = 0; i < 3; ++i) g.Link(lane + i, lane + i + 1);
@@ -227,7 +228,7 @@ TEST(RQ_AI_Car_Traffic, WritesGentleThrottleAndNoSteeringToItsInput) {
     Lanes l;
     l.Place({5, 0}, 8);
     l.in->SetValExternal(But::Car_Left, 1);
-    l.tw.Step(6);
+    l.tw.Step(11);  // a target step on the tenth frame, handed to the car in the next physics step
     EXPECT_EQ(l.in->GetVal(But::Car_Left), 0);
     EXPECT_FLOAT_EQ(l.in->GetVal(But::Car_Gaz), 0.3f);
     EXPECT_EQ(l.in->GetVal(But::Car_Tormoz), 0);

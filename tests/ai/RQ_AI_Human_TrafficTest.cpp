@@ -34,8 +34,9 @@ public:
     }
 };
 
-// Walkways 1 m either side of their way points: three ways A, B, C meet at J (A from the west,
-// B from the south-west, C from the north-west), and J leads on east to K1 and north-east to K2.
+// Walkways 1 m either side of their way points (across, along z): three ways A, B, C meet
+// at J (A from the west, B from the south-west, C from the north-west), and J leads on east to K1
+// and north-east to K2.
 struct Walkways {
     eng::test::TestWorld tw;
     eng::World& w = tw.world();
@@ -48,7 +49,10 @@ struct Walkways {
     RQ_AI_Human_CalcMoveTo* look = nullptr;
 
     explicit Walkways(float radius = 1) {
-        for (RQ_WayPoint* p : g.p) p->radius = radius;
+        for (RQ_WayPoint* p : g.p) {
+            p->radius = radius;
+            p->dir = {0, 0, -1};  // across: the right of a walker heading east
+        }
         eng::SceneObject* s = w.CreateObject("Pedestrian Traffic");
         s->SetActive(false);
         s->AddComponent<RQ_TrafficSpawner>()->type = RQ_ControlArray::Type::Human;

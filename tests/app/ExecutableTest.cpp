@@ -175,4 +175,41 @@ TEST_F(Executable, TheCameraKeepsTheCarInThePictureDuringTheScriptedLap) {
     }
 }
 
+// The plain run starts on the city's streets: from player 1's start marker the picture shows the
+// road below (asphalt: dark, without colour) and the buildings above the horizon (neither sky nor
+// black, some of them in warm brick and sandstone tints).
+TEST_F(Executable, ThePlainRunStartsOnTheCityStreetsBetweenItsBuildings) {
+    const Result r = RunGame({"--headless", "--frames", "40", "--data-dir", Path("data"), "--screenshot",
+                              Path("start.png") + "@40"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("scene Main + City\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("player 1 position 1."), std::string::npos) << "on the start marker\n" << r.output;
+    int w = 0, h = 0;
+    std::vector<eng::Color32> px;
+    ASSERT_TRUE(eng::Image::LoadPng(Path("start.png"), w, h, px));
+    auto at = [&](int col, int rowFromTop) { return px[size_t(h - 1 - rowFromTop) * size_t(w) + size_t(col)]; };
+    auto grey = [](eng::Color32 c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 28; };
+    auto lum = [](eng::Color32 c) { return (c.r + c.g + c.b) / 3; };
+    int road = 0, lower = 0;
+    for (int y = 2 * h / 3; y < h; ++y)
+        for (int x = 0; x < w; ++x, ++lower) {
+            const eng::Color32 c = at(x, y);
+            road += grey(c) && lum(c) >= 25 && lum(c) <= 125;
+        }
+    EXPECT_GT(float(road) / float(lower), 0.5f) << "the lower third is mostly road";
+    // The sky as the picture draws it: the top of the street's gap, straight ahead.
+    const eng::Color32 sky = at(w / 2, 2);
+    int building = 0, warm = 0, upper = 0;
+    for (int y = 0; y < h * 2 / 5; ++y)
+        for (int x = 0; x < w; ++x, ++upper) {
+            const eng::Color32 c = at(x, y);
+            const int fromSky = std::abs(c.r - sky.r) + std::abs(c.g - sky.g) + std::abs(c.b - sky.b);
+            if (fromSky < 45 || lum(c) < 20) continue;
+            ++building;
+            warm += c.r > c.b + 12;
+        }
+    EXPECT_GT(float(building) / float(upper), 0.3f) << "buildings stand above the horizon";
+    EXPECT_GT(float(warm) / float(upper), 0.05f) << "some of them brick or sandstone";
+}
+
 }  // namespace

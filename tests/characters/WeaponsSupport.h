@@ -102,14 +102,15 @@ struct WeaponsWorld {
     }
 
     // A one-shot effect template.
-    SceneObject* Effect(const std::string& name) {
-        SceneObject* t = W().CreateTemplate(name);
+    SceneObject* Effect(const std::string& name) { return EffectIn(W(), name); }
+    static SceneObject* EffectIn(eng::World& w, const std::string& name) {
+        SceneObject* t = w.CreateTemplate(name);
         auto* ps = t->AddComponent<eng::ParticleSystem>();
         ps->playOnAwake = false;
         ps->looping = false;
         ps->duration = 0.05f;
         ps->startLifetime = 0.05f;
-        W().FinishBuild(t);
+        w.FinishBuild(t);
         return t;
     }
 

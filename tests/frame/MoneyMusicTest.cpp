@@ -26,6 +26,23 @@ TEST(MoneyTest, StartsAt6000WithoutWritingAndSavesEveryChange) {
     EXPECT_EQ(RQ_Money::AddedText(500), "+ 500 $");
 }
 
+TEST(MoneyTest, AddingAndSubtractingStopAtTheEndsOfTheRange) {
+    eng::test::TestWorld tw;
+    RQ_Money::isInit = false;
+    eng::Prefs::SetString("M", "2147483000");
+    RQ_Money::Add(5000, "win race");
+    EXPECT_EQ(RQ_Money::Count(), 2147483647);
+    EXPECT_EQ(eng::Prefs::GetString("M"), "2147483647");
+    RQ_Money::Add(-5000, "refund");
+    EXPECT_EQ(RQ_Money::Count(), 2147478647);
+    RQ_Money::isInit = false;
+    eng::Prefs::SetString("M", "-2147483000");
+    RQ_Money::Minus(5000, "Buy car: Van");
+    EXPECT_EQ(RQ_Money::Count(), -2147483647 - 1);
+    RQ_Money::Minus(-2147483647 - 1, "odd");
+    EXPECT_EQ(RQ_Money::Count(), 0);
+}
+
 TEST(MoneyTest, StoredTextLoadsOnceAndUnparsableTextIsZero) {
     eng::test::TestWorld tw;
     for (auto [text, expected] : {std::pair{"250", 250}, std::pair{"lots", 0}}) {

@@ -295,6 +295,26 @@ TEST_F(QuorvaneWorld, MiddleMouseHidesTheCursorOnlyWhileNoModalScreenIsOpen) {
     RQ_Game_Cursor::hiddentByMiddleMouse = true;
 }
 
+// The starting wish (hidden by the middle mouse outside the editor) holds from the start: the
+// cursor is hidden and locked without a click, and the first middle click shows it.
+TEST(QuorvaneCursor, TheStartingStateIsAppliedWhenTheSceneRootStarts) {
+    eng::test::TestWorld tw;
+    eng::Input::State().Reset();
+    eng::Cursor::SetVisible(true);
+    eng::Cursor::SetLocked(false);
+    RQ_Game_Cursor::hiddentByMiddleMouse = true;
+    tw.world().CreateObject("Quorvane")->AddComponent<Quorvane>();
+    tw.Step();
+    EXPECT_FALSE(eng::Cursor::Visible());
+    EXPECT_TRUE(eng::Cursor::Locked());
+    PressForOneFrame(tw, eng::KeyCodes::MouseButton(2));
+    EXPECT_FALSE(RQ_Game_Cursor::hiddentByMiddleMouse);
+    EXPECT_TRUE(eng::Cursor::Visible());
+    EXPECT_FALSE(eng::Cursor::Locked());
+    RQ_Game_Cursor::hiddentByMiddleMouse = true;
+    eng::Input::State().Reset();
+}
+
 TEST(GameString, TrimAfterDot) {
     struct Case {
         const char* text;

@@ -16,11 +16,16 @@ struct Handler : RQ_ImpactHandler {
     bool clearPush = false;
     bool nest = false;
     bool sawFlag = false;
+    bool fail = false;
+    std::vector<Ref<SceneObject>> destroyNow;  // freed from inside the handler
     void Impact(Data& d) override {
         values.push_back(d.impVal);
         sawFlag = d.needBodyImpulce;
         if (clearPush) d.needBodyImpulce = false;
         if (nest) RQ_Game_Physics::Explosion(d.pos, 50, nullptr);
+        for (auto& r : destroyNow)
+            if (SceneObject* o = r.get()) o->world()->DestroyImmediate(o);
+        if (fail) throw 13;
     }
 };
 
@@ -185,4 +190,50 @@ TEST(RQ_Game_Physics, ZeroRadiusAndNestedExplosionsDoNothing) {
     EXPECT_EQ(h->values.size(), 1u);  // the inner explosion was refused
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_EQ(RQ_Game_Physics::data.explosionRad, 2);
+}
+
+// A handler that throws leaves the explosion to finish for everything else, and the next
+// explosion runs.
+TEST(RQ_Game_Physics, AHandlerThatThrowsLeavesTheRestOfTheExplosion) {
+    PhysicsWorld pw;
+    Physics::SetGravity({0, 0, 0});
+    LogCapture log;
+    SceneObject* bad = pw.Box("Bad", {0, 0, 0}, {1, 1, 1}, 0);
+    auto* hb = bad->AddComponent<Handler>();
+    hb->fail = true;
+    SceneObject* loose = pw.Box("Loose", {0, 0, -2}, {0.5f, 0.5f, 0.5f}, 8);
+    auto* hl = loose->AddComponent<Handler>();
+    pw.Step();
+    ASSERT_NO_THROW(RQ_Game_Physics::Explosion({0, 0, 0}, 5, nullptr));
+    EXPECT_EQ(hb->values.size(), 1u);
+    EXPECT_EQ(hl->values.size(), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Impact of"));
+    EXPECT_EQ(RQ_Game_Physics::data.whoDidIt, nullptr);
+    pw.Step();
+    EXPECT_GT(loose->GetComponent<Body>()->velocity().Magnitude(), 0);
+    log.Clear();
+    RQ_Game_Physics::Explosion({0, 0, 0}, 5, nullptr);
+    EXPECT_EQ(hb->values.size(), 2u);
+    EXPECT_EQ(hl->values.size(), 2u);
+    EXPECT_FALSE(log.Contains("was ignored"));
+}
+
+// Two handlers that each free the other at once: the first one met does, the other is never
+// touched again.
+TEST(RQ_Game_Physics, AHandlerMayFreeOtherObjectsOfTheBlast) {
+    PhysicsWorld pw;
+    Physics::SetGravity({0, 0, 0});
+    SceneObject* a = pw.Box("A", {0, 0, 1}, {0.5f, 0.5f, 0.5f}, 8);
+    SceneObject* b = pw.Box("B", {0, 0, -1}, {0.5f, 0.5f, 0.5f}, 8);
+    auto* ha = a->AddComponent<Handler>();
+    auto* hb = b->AddComponent<Handler>();
+    ha->destroyNow = {b};
+    hb->destroyNow = {a};
+    const Ref<SceneObject> ra = a, rb = b;
+    SceneObject* plain = pw.Box("Plain", {2, 0, 0}, {0.5f, 0.5f, 0.5f}, 8);
+    pw.Step();
+    RQ_Game_Physics::Explosion({0, 0, 0}, 5, nullptr);
+    EXPECT_NE(bool(ra), bool(rb));  // exactly one survived: the one met first
+    pw.Step();
+    EXPECT_GT(plain->GetComponent<Body>()->velocity().Magnitude(), 0);
 }

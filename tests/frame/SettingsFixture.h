@@ -25,6 +25,7 @@ public:
         RQ_SettingsValues::Render::Resolution::val = 72;
         RQ_SettingsValues::Touches::InvMouseY::isInvert = false;
         RQ_Money::isInit = false;
+        RQ_SettingsValues::Discard();  // each world is a run of its own
         eng::AudioMixer::Main().ResetParameters();
         if (!saved.empty()) eng::Prefs::SetString("Settings", saved);
         std::string table = withTable ? " LocalizationXml=\"Localization\"" : "";

@@ -221,4 +221,22 @@ TEST(SettingsTest, ASecondSettingsComponentDestroysItself) {
     EXPECT_EQ(w.tw.world().Find("Second"), nullptr);
 }
 
+// The settings component of a scene loaded again (the first one gone) keeps the run's tree: values
+// changed in memory stay, and what widgets hold still lives.
+TEST(SettingsTest, ALaterSettingsComponentReusesTheTreeOfTheRun) {
+    SettingsWorld w;
+    RQ_SettingsValues* tree = RQ_SettingsValues::me;
+    RQ_Values::Value* music = tree->sound->music.get();
+    music->SetValue("35");  // changed, not saved
+    w.tw.world().Destroy(w.tw.world().Find("Settings"));
+    w.tw.Step(1);
+    EXPECT_EQ(RQ_Settings::me.get(), nullptr);
+    eng::Content::LoadSceneText(w.tw.world(), "<scene><object name=\"Again\"><RQ_Settings/></object></scene>", "again");
+    w.tw.Step(1);
+    ASSERT_NE(RQ_Settings::me.get(), nullptr);
+    EXPECT_EQ(RQ_SettingsValues::me, tree);
+    EXPECT_EQ(music->GetValue(), "35");
+    EXPECT_EQ(tree->sound->music->val, 35);
+}
+
 }  // namespace

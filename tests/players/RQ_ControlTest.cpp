@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "characters/RQ_PlayerControl.h"
@@ -23,6 +24,8 @@ using eng::Vec3;
 using eng::test::TestControl;
 
 namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 class FakeWeapone : public RQ_Weapone {
 public:
@@ -76,6 +79,21 @@ TEST_F(ControlWorld, HealthHealsUpTo100AndLossTruncates) {
     EXPECT_TRUE(c->MinusLive({}, 200, nullptr));
     EXPECT_EQ(c->live(), 0);
     EXPECT_FALSE(c->GetCanKill());
+
+    // Amounts that are no finite number change nothing; huge ones are held to the integer range
+    // (a huge negative amount heals, it never wraps round to a kill).
+    struct Case {
+        float amount;
+        int32_t live;
+        bool dead;
+    };
+    for (Case k : {Case{std::nanf(""), 85, false}, Case{kInf, 85, false}, Case{-kInf, 85, false},
+                   Case{3e9f, 0, true}, Case{1e38f, 0, true}, Case{-1e38f, 2147483647, false},
+                   Case{-3e9f, 2147483647, false}}) {
+        c->SetLive(85);
+        EXPECT_EQ(c->MinusLive({}, k.amount, nullptr), k.dead) << k.amount;
+        EXPECT_EQ(c->live(), k.live) << k.amount;
+    }
 }
 
 TEST_F(ControlWorld, TimeOfDeathIsStampedOnceAndClearedByHealing) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ai/RQ_SpawnPos.h"
+#include "platform/animation/Skeleton.h"
 #include "platform/core/Random.h"
 #include "players/RQ_SplitScreen.h"
 #include "scenarios/OnFootSceneSupport.h"
@@ -39,8 +41,17 @@ TEST(OnFootScenario, WalkToACarDriveAwayAndWalkOff) {
     s.Key(But::Car_Tormoz, true);
     ASSERT_TRUE(s.StepUntil([&] { return car->body_linear.Magnitude() < 0.3f; }, 60 * 15));
     s.Key(But::Car_Tormoz, false);
-    // The person rode along on the seat.
+    // The person rode along on the seat: the hips in the driver's half of the cabin, above the
+    // floor and below the roof (not beside the door or over the car).
     EXPECT_LT(FlatDistance(p->transform()->position(), car->body_pos), 2);
+    Transform* hips = p->animator->GetBoneTransform(HumanBone::Hips);
+    ASSERT_NE(hips, nullptr);
+    const Vec3 seat = car->transform()->InverseTransformPoint(hips->position());
+    EXPECT_LT(seat.x, -0.15f);
+    EXPECT_GT(seat.x, -0.8f);
+    EXPECT_GT(seat.y, 0.25f);
+    EXPECT_LT(seat.y, 0.9f);
+    EXPECT_LT(std::fabs(seat.z), 1.0f);
     // Out through the door, and away on foot.
     s.Tap(But::EnterToVehice);
     ASSERT_TRUE(s.StepUntil([&] { return p->carState == CarState::None; }, 60 * 5));

@@ -87,11 +87,7 @@ public:
     }
     template <class P>
     bool StepUntil(P pred, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            tw.Step(1);
-        }
-        return pred();
+        return tw.StepUntil(pred, maxFrames);
     }
 
     TestWorld tw;

@@ -2,6 +2,10 @@
 // brake and surface grip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/Collider.h"
 #include "scenarios/TestTrackSupport.h"
 
 using eng::Vec3;
@@ -115,4 +119,95 @@ TEST(TestTrackDriving, DirtGivesLessGripThanAsphalt) {
     EXPECT_EQ(dirt.surface, "Dirt");
     EXPECT_LT(dirt.kmh, asphalt.kmh * 0.85f) << "dirt " << dirt.kmh << " asphalt " << asphalt.kmh;
     EXPECT_GT(dirt.rearSlip, asphalt.rearSlip);
+}
+
+namespace {
+
+// What a run round a circle showed.
+struct CircleRun {
+    float minKmh = 1e9f;
+    float minRadius = 1e9f, maxRadius = 0;
+    float minUp = 1;
+    int steps = 0;
+    int saturated = 0;   // steps with the driver asking for full lock
+    int sliding = 0;     // steps with a front and a rear tyre at the limit of their grip
+    int twoLifted = 0;   // steps with two wheels or more more than 0.1 m off the ground
+};
+
+// A driver that follows a circle of the given centre and radius: it steers for a point on the
+// circle a little ahead (as a driver looks ahead) and works up to a speed and holds it with the
+// throttle and a touch of brake. Runs `frames` frames and records the last `record` of them.
+CircleRun DriveCircle(TestTrack& t, Vec3 centre, float radius, float dir, float kmh, int frames, int record) {
+    CircleRun r;
+    const float from = std::max(30.0f, t.Kmh());
+    for (int f = 0; f < frames; ++f) {
+        Vec3 p = t.body()->position();
+        p.y = 0;
+        Vec3 fw = t.car->transform()->forward();
+        fw = Vec3(fw.x, 0, fw.z).Normalized();
+        const float speed = t.Kmh();
+        const float ahead = std::max(8.0f, speed / 3.6f * 0.6f);
+        const Vec3 rp = p - centre;
+        const float a = std::atan2(rp.z, rp.x) + dir * ahead / radius;
+        const Vec3 aim = (centre + Vec3(std::cos(a), 0, std::sin(a)) * radius - p).Normalized();
+        const float alpha = Vec3::SignedAngle(fw, aim, Vec3::Up()) * eng::kDeg2Rad;
+        const float wheelAngle = std::atan(2 * 2.65f * std::sin(alpha) / ahead) * eng::kRad2Deg;
+        const float steer = std::clamp(-wheelAngle / 40.0f * 8.0f, -1.0f, 1.0f);
+        const float target = std::min(kmh, from + f * 0.3f);
+        t.Steer(steer);
+        t.Throttle(std::clamp(target - speed, 0.0f, 1.0f));
+        t.Brake(speed > target + 4 ? 0.3f : 0.0f);
+        t.tw.Step(1);
+        if (f < frames - record) continue;
+        ++r.steps;
+        const float rad = Vec3::Distance(Vec3(t.body()->position().x, 0, t.body()->position().z), centre);
+        r.minRadius = std::min(r.minRadius, rad);
+        r.maxRadius = std::max(r.maxRadius, rad);
+        r.minKmh = std::min(r.minKmh, t.Kmh());
+        r.minUp = std::min(r.minUp, t.car->transform()->up().y);
+        if (std::fabs(steer) >= 1) ++r.saturated;
+        auto atLimit = [&](int i) { return t.Wheel(i)->m_frictionSlip > 0; };
+        if ((atLimit(0) || atLimit(1)) && (atLimit(2) || atLimit(3))) ++r.sliding;
+        int lifted = 0;
+        for (int i = 0; i < 4; ++i)
+            if (!t.Wheel(i)->IsInContact() && t.Wheel(i)->pos_WithRadiusWS.y > 0.1f) ++lifted;
+        if (lifted >= 2) ++r.twoLifted;
+    }
+    return r;
+}
+
+}  // namespace
+
+// At the grip limit the car slides on all four wheels instead of lifting two of them: on a 50 m
+// circle it holds 88 km/h for 10 s, turning left and turning right; asked for more (110 km/h) the
+// driver runs out of lock, the nose runs wide, and still no two wheels leave the ground.
+TEST(TestTrackDriving, AtTheGripLimitOnA50mCircleTheCarSlidesOnItsWheels) {
+    for (float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side > 0 ? "turning left" : "turning right");
+        TestTrack t;
+        ASSERT_NE(t.car, nullptr);
+        // A skid pad: the asphalt made large, nothing else on it.
+        t.tw.world().Find("Asphalt")->GetComponent<eng::BoxCollider>()->SetSize({2000, 1, 2000});
+        for (const char* name : {"Dirt Patch", "Ramp", "Wall"}) t.tw.world().Destroy(t.tw.world().Find(name));
+        const float radius = 50;
+        Vec3 start = t.body()->position();
+        Vec3 centre = start - t.car->transform()->right() * (radius * side);
+        centre.y = 0;
+        const Vec3 out = start - centre;
+        const float dir = Vec3::Dot(Vec3(-out.z, 0, out.x), t.car->transform()->forward()) > 0 ? 1.0f : -1.0f;
+
+        const CircleRun hold = DriveCircle(t, centre, radius, dir, 88, 1050, 600);
+        EXPECT_GE(hold.minKmh, 85);
+        EXPECT_GT(hold.minRadius, radius - 3);
+        EXPECT_LT(hold.maxRadius, radius + 3);
+        EXPECT_GT(hold.sliding, hold.steps / 2) << "the tyres are not at their limit";
+        EXPECT_EQ(hold.twoLifted, 0);
+        EXPECT_GT(hold.minUp, 0.95f);
+
+        const CircleRun beyond = DriveCircle(t, centre, radius, dir, 110, 480, 300);
+        EXPECT_GT(beyond.saturated, beyond.steps / 4) << "the steering never ran out";
+        EXPECT_GT(beyond.maxRadius, radius + 5) << "the nose did not run wide";
+        EXPECT_EQ(beyond.twoLifted, 0);
+        EXPECT_GT(beyond.minUp, 0.95f);
+    }
 }

@@ -2,7 +2,9 @@
 // track's. To the wheels, flat ground is flat ground, whatever it is built of.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "platform/physics/Collider.h"
@@ -55,4 +57,77 @@ TEST(TestTrackGround, ACarOnTheJointsOfBoxesStandsAsOnOneBox) {
     EXPECT_NEAR(joints.offset.y, one.offset.y, 1e-3f);
     EXPECT_LT(Vec3::Distance(joints.offset, one.offset), 2e-3f);
     EXPECT_LT(Vec3::Angle(joints.up, one.up), 0.05f);
+}
+
+namespace {
+
+// What the car did, frame by frame.
+struct Trace {
+    std::vector<float> height, kmh, yaw;
+};
+
+// A scripted 30 s drive that stays on the track's asphalt: away, a slalom, a long left loop, a
+// right one, braking. The cues are (first frame, throttle, brake, steer).
+Trace DriveScript(TestTrack& t) {
+    struct Cue {
+        int frame;
+        float gas, brake, steer;
+    };
+    static constexpr Cue kScript[] = {{0, 0.8f, 0, 0},       {150, 0.6f, 0, 0.4f},   {200, 0.6f, 0, -0.4f},
+                                      {250, 0.6f, 0, 0.4f},  {300, 0.5f, 0, 0},      {360, 0.5f, 0, 0.5f},
+                                      {900, 0.5f, 0, -0.5f}, {1500, 0, 0.6f, -0.2f}, {1650, 0.3f, 0, 0}};
+    Trace tr;
+    size_t next = 0;
+    float yaw = 0;
+    Vec3 prev = t.car->transform()->forward();
+    for (int f = 0; f < 1800; ++f) {
+        if (next < std::size(kScript) && kScript[next].frame == f) {
+            const Cue& c = kScript[next++];
+            t.Throttle(c.gas);
+            t.Brake(c.brake);
+            t.Steer(c.steer);
+        }
+        t.tw.Step(1);
+        const Vec3 fw = t.car->transform()->forward();
+        yaw += Vec3::SignedAngle(Vec3(prev.x, 0, prev.z), Vec3(fw.x, 0, fw.z), Vec3::Up());
+        prev = fw;
+        tr.height.push_back(t.body()->position().y);
+        tr.kmh.push_back(t.Kmh());
+        tr.yaw.push_back(yaw);
+    }
+    return tr;
+}
+
+float MaxAbs(const std::vector<float>& v) {
+    float m = 0;
+    for (float x : v) m = std::max(m, std::fabs(x));
+    return m;
+}
+
+}  // namespace
+
+// The same script driven on the track and on a 5 km box (the car near one of its corners) gives
+// the same ride: heights within a millimetre, speed and heading within 1 % all the way.
+TEST(TestTrackGround, AFiveKilometreBoxDrivesLikeTheTrack) {
+    auto drive = [](bool huge) {
+        TestTrack t;
+        EXPECT_NE(t.car, nullptr);
+        if (!t.car) return Trace{};
+        if (huge) {
+            auto* asphalt = t.tw.world().Find("Asphalt")->GetComponent<eng::BoxCollider>();
+            asphalt->SetSize({5000, 1, 5000});
+            asphalt->SetCenter({2300, -0.5f, 2150});  // its top face where the track's is
+        }
+        return DriveScript(t);
+    };
+    const Trace track = drive(false), huge = drive(true);
+    ASSERT_EQ(track.kmh.size(), huge.kmh.size());
+    const float topKmh = MaxAbs(track.kmh), turned = MaxAbs(track.yaw);
+    EXPECT_GT(topKmh, 40);
+    EXPECT_GT(turned, 360);
+    for (size_t i = 0; i < track.kmh.size(); ++i) {
+        ASSERT_NEAR(huge.height[i], track.height[i], 1e-3f) << "frame " << i;
+        ASSERT_NEAR(huge.kmh[i], track.kmh[i], 0.01f * topKmh) << "frame " << i;
+        ASSERT_NEAR(huge.yaw[i], track.yaw[i], 0.01f * turned) << "frame " << i;
+    }
 }

@@ -2,7 +2,10 @@
 // the same script played twice ends in the same pose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/core/App.h"
 #include "platform/core/Random.h"
@@ -89,4 +92,27 @@ TEST(TestTrackScript, F1HandsTheKeyboardToTheCarAndTheKeysDriveIt) {
     t.tw.Step(100);
     EXPECT_GT(t.Kmh(), 10);
     EXPECT_GT(t.body()->position().z - start.z, 5);
+}
+
+// The documented scripted lap (content/scripts/TestTrackLap.txt) on the driver's values: full
+// throttle down the straight, then full left lock held through a turn entered at about 75 km/h.
+// The car runs wide on its four wheels; it used to lift its right side and roll onto its roof.
+TEST(TestTrackScript, TheDocumentedLapKeepsTheCarOnItsWheels) {
+    TestTrack t;
+    ASSERT_NE(t.car, nullptr);
+    float topKmh = 0, minUp = 1, turned = 0;
+    Vec3 prev = t.car->transform()->forward();
+    for (int f = 0; f < 330; ++f) {
+        t.Throttle(f >= 20 ? 1 : 0);
+        t.Steer(f >= 200 && f < 320 ? 1 : 0);
+        t.tw.Step(1);
+        topKmh = std::max(topKmh, t.Kmh());
+        minUp = std::min(minUp, t.car->transform()->up().y);
+        const Vec3 fw = t.car->transform()->forward();
+        turned += Vec3::SignedAngle(Vec3(prev.x, 0, prev.z), Vec3(fw.x, 0, fw.z), Vec3::Up());
+        prev = fw;
+    }
+    EXPECT_GT(topKmh, 70);
+    EXPECT_GT(std::fabs(turned), 45) << "the car did not turn";
+    EXPECT_GT(minUp, 0.95f);
 }

@@ -67,11 +67,7 @@ public:
     // Steps until pred holds (true) or max frames passed (false).
     template <class P>
     bool StepUntil(P pred, int max) {
-        for (int i = 0; i < max; ++i) {
-            if (pred()) return true;
-            tw.Step(1);
-        }
-        return pred();
+        return tw.StepUntil(pred, max);
     }
     // Full throttle until the speed is reached.
     bool ReachKmh(float kmh, int max) {

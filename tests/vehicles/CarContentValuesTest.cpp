@@ -40,7 +40,7 @@ TEST(CarContentValues, BadTuningIsReportedReplacedAndNeverReachesTheBody) {
     const Case cases[] = {
         {R"(susp_cm="14")", R"(susp_cm="0")", "Saloon: field \"susp_cm\" of RQ_ParamWheel: 0 is not above 0; using 14",
          [](RQ_CarControl* c) { return c->object()->GetComponent<RQ_ParamWheel>()->susp_cm; }, 14},
-        {R"(friction="1.8")", R"(friction="-2")", "Saloon: field \"friction\" of RQ_ParamWheel: -2 is not at least 0",
+        {R"(friction="1.5")", R"(friction="-2")", "Saloon: field \"friction\" of RQ_ParamWheel: -2 is not at least 0",
          [](RQ_CarControl* c) { return c->object()->GetComponent<RQ_ParamWheel>()->friction; }, 1.8f},
         {R"(Radius_cm="32")", R"(Radius_cm="0")",
          "Saloon/Wheel FL: field \"Radius_cm\" of RQ_CarPhWheel: 0 is not above 0; using 32",

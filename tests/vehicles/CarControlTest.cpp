@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -35,6 +37,15 @@ TEST(CarControlDamage, HealthTruncatesAndExplosionsScaleByStrength) {
     RQ_CarControl* car = MakeCar(tw.world(), "Car");
     EXPECT_FALSE(car->MinusLive({}, 0.9f, nullptr));
     EXPECT_EQ(car->live(), 85);
+    // No number, or an infinite one, does nothing; a huge negative amount never kills.
+    for (float amount : {std::nanf(""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+        EXPECT_FALSE(car->MinusLive({}, amount, nullptr)) << amount;
+        EXPECT_EQ(car->live(), 85) << amount;
+    }
+    EXPECT_FALSE(car->MinusLive({}, -1e38f, nullptr));
+    EXPECT_EQ(car->live(), 2147483647);
+    EXPECT_TRUE(car->GetCanKill());
+    car->SetLive(85);
 
     struct Case {
         float impVal;

@@ -156,6 +156,52 @@ TEST(ContentTest, TemplatesAreNamedReferencedAndCloned) {
     EXPECT_EQ(Content::Template(w, "../etc/passwd"), nullptr);
 }
 
+TEST(ContentTest, TemplateInstancesCopyTheTemplateAndTakeTheirOwnChanges) {
+    test::TestWorld tw;
+    World& w = tw.world();
+    Content::TemplateFromText(w, R"(<object name="Lamp" layer="9"><Loaded title="lamp" speed="2" spot="Head"/>
+                                      <object name="Head" pos="1 6 0"/></object>)",
+                              "Lamp");
+    LogCapture cap;
+    auto roots = Content::LoadSceneText(w, R"(<scene>
+      <object name="Street">
+        <object template="Lamp" pos="10 0 0"/>
+        <object name="Lamp 2" template="Lamp" pos="20 0 0" rot="0 90 0" active="false">
+          <Loaded count="7"/>
+          <object name="Sign"/>
+        </object>
+        <object name="Ghost" template="NoSuchLamp"/>
+      </object>
+      <object name="Keeper"><Loaded other="Street/Lamp 2/Head"/></object></scene>)",
+                                        "street.scene.xml");
+    ASSERT_EQ(roots.size(), 2u);
+    Transform* street = roots[0]->transform();
+    ASSERT_EQ(street->childCount(), 3);
+    SceneObject* a = street->GetChild(0)->object();
+    SceneObject* b = street->GetChild(1)->object();
+    EXPECT_EQ(a->name, "Lamp");
+    EXPECT_EQ(b->name, "Lamp 2");
+    EXPECT_FALSE(a->IsTemplate());
+    EXPECT_EQ(a->layer(), 9);
+    EXPECT_NEAR(a->transform()->position().x, 10, 1e-6);
+    EXPECT_NEAR(b->transform()->Find("Head")->position().z, -1, 1e-4);  // the template's child, turned
+    EXPECT_NEAR(b->transform()->Find("Head")->position().x, 20, 1e-4);
+    // Fields come from the template; references inside it point into the instance.
+    auto* la = a->GetComponent<Loaded>();
+    ASSERT_NE(la, nullptr);
+    EXPECT_EQ(la->title, "lamp");
+    EXPECT_EQ(la->spot.get(), a->transform()->Find("Head"));
+    // The instance's own element adds a component, a child and its active flag.
+    EXPECT_FALSE(b->activeSelf());
+    EXPECT_EQ(b->GetComponents<Loaded>().size(), 2u);
+    EXPECT_EQ(b->GetComponents<Loaded>()[1]->count, 7);
+    EXPECT_NE(b->transform()->Find("Sign"), nullptr);
+    // Scene references reach into instances.
+    EXPECT_EQ(roots[1]->GetComponent<Loaded>()->other.get(), b->transform()->Find("Head")->object());
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "missing template \"NoSuchLamp\""));
+    EXPECT_EQ(street->GetChild(2)->object()->name, "Ghost");
+}
+
 // Nesting far beyond the limit is refused with one error, not a stack overflow; the objects
 // above the limit load, in scenes and in templates alike.
 TEST(ContentTest, DeepNestingStopsAtTheLimitWithAnError) {

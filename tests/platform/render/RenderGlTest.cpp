@@ -37,6 +37,31 @@ TEST(RenderGl, ClearColourWhereNothingIsDrawnAndClockwiseFacesAreFront) {
     EXPECT_TRUE(Near(rw.ScreenPixel(2, 2), Color32{51, 102, 153, 255}));
 }
 
+// Surfaces take eight lights at most: with more in view, the ones nearest to the camera shine, not
+// the first ones made.
+TEST(RenderGl, WithMoreLightsThanSurfacesTakeTheNearestShine) {
+    RenderWorld rw(RenderBackend::Gl);
+    SKIP_WITHOUT_GL(rw);
+    rw.AddClearCamera("Cam", {0, 3, -6}, {0, 0, 4});
+    RenderSettings::ambientLight = Color::Black();
+    rw.AddMesh("Floor", MeshGen::Plane(400, 400, 1, 1), RenderWorld::Flat("Standard", Color::White()));
+    auto light = [&rw](Vec3 p, Color c) {
+        Light* l = rw.world().CreateObject("Lamp")->AddComponent<Light>();
+        l->type = LightType::Point;
+        l->range = 6;
+        l->color = c;
+        l->intensity = 2;
+        l->transform()->SetPosition(p);
+    };
+    // Ten green lamps far down the floor, in view, made first; a red one right under the camera.
+    for (int i = 0; i < 10; ++i) light({-45.0f + 10 * i, 2, 60}, Color::Green());
+    light({0, 1.5f, 4}, Color::Red());
+    rw.Step();
+    const Color32 c = rw.ScreenPixel(80, 60);
+    EXPECT_GT(c.r, 60) << int(c.r) << " " << int(c.g) << " " << int(c.b);
+    EXPECT_LT(c.g, c.r / 2);
+}
+
 TEST(RenderGl, RenderTextureReadsBackWhatItsCameraDrew) {
     RenderWorld rw(RenderBackend::Gl);
     SKIP_WITHOUT_GL(rw);

@@ -5,6 +5,7 @@
 
 #include "platform/render/Debug.h"
 #include "platform/render/Particles.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderTestSupport.h"
 
 using namespace eng;
@@ -44,6 +45,33 @@ TEST(RenderNull, CullingMaskAndFrustumDecideWhatIsDrawn) {
     rw.Step();
     EXPECT_EQ(CountFor("OnDefault"), 0);
     EXPECT_EQ(CountFor("OnLayer9"), 0);
+}
+
+TEST(RenderNull, LayerCullDistancesFollowTheLevelOfDetailBias) {
+    RenderWorld rw(RenderBackend::Null);
+    Camera* cam = rw.AddCamera("Cam", {0, 0, 0}, {0, 0, 10});
+    cam->farClipPlane = 1000;
+    cam->layerCullDistances.assign(10, 0);
+    cam->layerCullDistances[9] = 50;
+    // Boxes of 10 m ahead on layer 9: their near faces 45, 95 and 195 m away; one far box on 0.
+    for (float z : {50.f, 100.f, 200.f}) {
+        MeshRenderer* r = rw.AddMesh(("At" + std::to_string(int(z))).c_str(), MeshGen::Box({10, 10, 10}), nullptr, {0, 0, z});
+        r->object()->SetLayer(9);
+    }
+    rw.AddMesh("Default", MeshGen::Box({1, 1, 1}), nullptr, {0, 0, 500});
+    struct Case {
+        float bias;
+        bool at50, at100, at200;
+    };
+    for (Case c : {Case{1, true, false, false}, Case{2, true, true, false}, Case{4, true, true, true}, Case{0.5f, false, false, false}}) {
+        QualitySettings::SetLodBias(c.bias);
+        rw.Step();
+        EXPECT_EQ(CountFor("At50"), c.at50 ? 1 : 0) << c.bias;
+        EXPECT_EQ(CountFor("At100"), c.at100 ? 1 : 0) << c.bias;
+        EXPECT_EQ(CountFor("At200"), c.at200 ? 1 : 0) << c.bias;
+        EXPECT_EQ(CountFor("Default"), 1) << c.bias;  // no distance for its layer: the far plane
+    }
+    QualitySettings::Reset();
 }
 
 TEST(RenderNull, CamerasRenderInDepthOrderAndSeeTheirHooks) {

@@ -112,20 +112,43 @@ void BulletWorld::ApplyBodySettings(BodyState& s) {
     }
 }
 
-void BulletWorld::UpdateChildPoses(BodyState& s) {
+namespace {
+
+// Whether two child placements differ by more than rounding (a tenth of a millimetre, or the
+// rotation's components by 1e-5).
+bool ChildMoved(const btTransform& a, const btTransform& b) {
+    constexpr btScalar kPos = 1e-4f, kRot = 1e-5f;
+    if ((a.getOrigin() - b.getOrigin()).length2() > kPos * kPos) return true;
+    const btQuaternion p = a.getRotation(), q = b.getRotation();
+    const btScalar d = std::fabs(p.dot(q));  // q and -q are the same rotation
+    return d < 1 - kRot;
+}
+
+}  // namespace
+
+void BulletWorld::UpdateChildPoses(BodyState& s, bool bounds) {
     s.childPoses = false;
     if (!s.compound || s.children.empty()) return;
+    // A collider's transform also changes whenever its body moves (the collider on the body's own
+    // object above all), while its place in the body stays: only a real change of place costs the
+    // compound's bounds and the broadphase update.
+    bool moved = false;
     for (size_t i = 0; i < s.children.size(); ++i) {
         ColliderState* c = s.children[i];
         if (!c->c) continue;
-        s.compound->updateChildTransform(int(i), ChildTransform(s, *c), false);
+        const btTransform t = ChildTransform(s, *c);
+        if (ChildMoved(t, s.compound->getChildTransform(int(i)))) {
+            s.compound->updateChildTransform(int(i), t, false);
+            moved = true;
+        }
         c->poseVersion = c->c->transform()->PoseVersion();
     }
+    if (!moved) return;
     s.compound->recalculateLocalAabb();
-    if (s.inWorld) dyn_->updateSingleAabb(s.rb.get());
+    if (s.inWorld && bounds) dyn_->updateSingleAabb(s.rb.get());
 }
 
-void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot) {
+void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot, bool bounds) {
     btTransform t(ToBt(rot), ToBt(pos + rot * s.com));
     btRigidBody* rb = s.rb.get();
     if (rb->isKinematicObject()) {
@@ -135,7 +158,7 @@ void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot) {
         rb->setCenterOfMassTransform(t);
     }
     rb->activate(true);
-    if (s.inWorld) dyn_->updateSingleAabb(rb);
+    if (s.inWorld && bounds) dyn_->updateSingleAabb(rb);
 }
 
 void BulletWorld::ApplyKinematicTarget(BodyState& s) {

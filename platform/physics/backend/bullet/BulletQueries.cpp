@@ -35,7 +35,18 @@ struct RayBase : btCollisionWorld::RayResultCallback {
         m_flags = detail::kRayTestFlags;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Visible(RecOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), triggers);
+        const ObjectRec* rec = RecOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return Visible(rec, triggers) && MayMeet(rec);
+    }
+    // Whether any collider of the object is on a layer of the mask: the exact test per collider
+    // follows each hit, this one spares the narrow phase for objects the query never reports.
+    bool MayMeet(const ObjectRec* rec) const {
+        if (mask == Physics::kAllLayers) return true;
+        if (rec->collider) return !rec->collider->c || LayerIn(mask, rec->collider->c->object()->layer());
+        if (!rec->body) return true;
+        for (const ColliderState* c : rec->body->children)
+            if (c->c && LayerIn(mask, c->c->object()->layer())) return true;
+        return false;
     }
     bool Fill(RaycastHit& h, btCollisionWorld::LocalRayResult& r, bool normalInWorld) const {
         const ObjectRec* rec = RecOf(r.m_collisionObject);

@@ -56,18 +56,20 @@ void BulletWorld::SyncStructure() {
     }
 }
 
-void BulletWorld::SyncPoses() {
+void BulletWorld::SyncPoses() { SyncPoses(true); }
+
+void BulletWorld::SyncPoses(bool bounds) {
     for (auto& bp : bodies_) {
         BodyState& s = *bp;
         if (!s.inWorld) continue;
         Transform* t = s.b->transform();
         if (t->PoseVersion() != s.poseVersion) {
             s.poseVersion = t->PoseVersion();
-            TeleportBody(s, t->position(), t->rotation());
+            TeleportBody(s, t->position(), t->rotation(), bounds);
         }
         for (ColliderState* c : s.children)
             if (c->c && c->c->transform()->PoseVersion() != c->poseVersion) s.childPoses = true;
-        if (s.childPoses) UpdateChildPoses(s);
+        if (s.childPoses) UpdateChildPoses(s, bounds);
         if (s.moveTarget) ApplyKinematicTarget(s);
     }
     for (auto& cp : colliders_) {
@@ -114,7 +116,9 @@ void BulletWorld::Step(float dt) {
     lastDt_ = dt;
     SyncStructure();
     FreeGraveyard();
-    SyncPoses();
+    // The bodies are awake after a move (TeleportBody wakes them), and the step refreshes the
+    // bounds of every awake object before it looks for contacts: no need to do it twice.
+    SyncPoses(false);
     for (auto& b : bodies_) b->preVelocity = b->inWorld ? FromBt(b->rb->getLinearVelocity()) : Vec3();
     dyn_->stepSimulation(dt, 0, dt);
     ++steps_;

@@ -140,8 +140,11 @@ public:
 
     // Structural changes (adds, removes, reshapes, layers) into Bullet.
     void SyncStructure() override;
-    // Moved transforms into Bullet.
+    // Moved transforms into Bullet, with their broadphase bounds.
     void SyncPoses() override;
+    // The same; bounds false leaves the bounds to the step, which refreshes those of every awake
+    // object itself before its collision pass.
+    void SyncPoses(bool bounds);
     void Step(float dt) override;
     int64_t Steps() const override { return steps_; }
     std::span<const TouchingPair> TouchingPairs() const override { return {touching_.data(), touchingCount_}; }
@@ -190,7 +193,7 @@ public:
     static Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
     void ApplyBodySettings(detail::BodyState& s);
     void ApplyKinematicTarget(detail::BodyState& s);
-    void TeleportBody(detail::BodyState& s, const Vec3& pos, const Quat& rot);
+    void TeleportBody(detail::BodyState& s, const Vec3& pos, const Quat& rot, bool bounds);
     void UpdateSingleAabb(btCollisionObject* o) { dyn_->updateSingleAabb(o); }
 
     // World listener.
@@ -210,7 +213,7 @@ private:
     void RemoveJointsOf(detail::BodyState* b);
     void RemoveColliderObject(detail::ColliderState& s);
     void RemoveBodyObject(detail::BodyState& s);
-    void UpdateChildPoses(detail::BodyState& s);
+    void UpdateChildPoses(detail::BodyState& s, bool bounds);
     btTransform ChildTransform(const detail::BodyState& b, const detail::ColliderState& c) const;
     btTransform ColliderWorld(const detail::ColliderState& c) const;
     void Queue(detail::ColliderState* s);

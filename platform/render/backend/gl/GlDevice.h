@@ -79,7 +79,7 @@ struct GRT {
 
 struct Prog {
     GLuint id = 0;
-    GLint model, viewProj, normalMat, mainST, color, mainTex, metallic, gloss, emission, scratch, burn, tint, receive;
+    GLint model, viewProj, normalMat, mainST, color, mainTex, metallic, gloss, emission, scratch, burn, tint, rim, receive;
     GLint camPos, ambient, lightCount, lightPos, lightDir, lightColor, shadowMap, shadowVP, shadowParams, fog, fogColor;
     GLint sky, horizon, ground, invViewProj, skyMode, hasTex;
     GLint src, depth, aux, texel, p, samples, invProj;

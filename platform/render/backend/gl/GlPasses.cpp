@@ -86,6 +86,11 @@ void GlDevice::SetMaterial(Prog& p, const Material& m, ShaderKind kind) {
         if (kind == ShaderKind::CarLight) t = t * (m.HasFloat("_EmissionStrength") ? m.GetFloat("_EmissionStrength") : 2.0f);
         glUniform4f(p.tint, t.r, t.g, t.b, t.a);
     }
+    if (kind == ShaderKind::FxGlow) {
+        const Color t = m.HasColor("_Tint") ? m.GetColor("_Tint") : Color(1, 0.6f, 0.2f, 1);
+        glUniform4f(p.tint, t.r, t.g, t.b, t.a);
+        glUniform1f(p.rim, m.HasFloat("_Rim") ? m.GetFloat("_Rim") : 0.0f);
+    }
 }
 
 void GlDevice::Draw(Prog& p, const DrawItem& d) {

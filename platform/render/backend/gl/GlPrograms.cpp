@@ -65,6 +65,7 @@ Prog* GlDevice::Build(const std::string& vs, const std::string& fs, std::string*
     p.emission = L("uEmission");
     p.scratch = L("uScratch");
     p.tint = L("uTint");
+    p.rim = L("uRim");
     p.burn = L("uBurn");
     p.receive = L("uReceive");
     p.camPos = L("uCamPos");
@@ -147,6 +148,7 @@ Prog& GlDevice::SurfaceProgram(ShaderKind kind, Mode mode, bool skinned) {
     case ShaderKind::CarWindow: defs = "#define LIT\n#define WINDOW\n"; break;
     case ShaderKind::CarLight: defs = "#define LIT\n#define LAMP\n"; break;
     case ShaderKind::CarLightOverlay: defs = "#define GLOW\n#define NOFOG\n"; break;
+    case ShaderKind::FxGlow: defs = "#define FXGLOW\n#define NOFOG\n"; break;
     }
     if (mode == Mode::GBuffer) defs += "#define MODE_GBUFFER\n";
     return *(known = &Program(key, vs, defs + glsl::kLighting + glsl::kSurfaceFS));

@@ -170,6 +170,7 @@ uniform vec3 uEmission;
 uniform vec4 uScratch;
 uniform vec4 uBurn;
 uniform vec4 uTint;
+uniform float uRim;
 uniform float uReceive;
 #if defined(MODE_GBUFFER) || defined(OVERLAY_BOTH)
 layout(location = 0) out vec4 o0;
@@ -219,6 +220,17 @@ void main() {
         vec3 toCam = normalize(uCamPos - vWorld);
         float facing = abs(dot(n, toCam));
         o0 = vec4(uColor.rgb, clamp(uColor.a, 0.0, 1.0) * facing * facing * 0.85);
+        return;
+    }
+#endif
+#ifdef FXGLOW
+    {
+        // A flame or a force field: the tint (its alpha scales the opacity) at the brightness in
+        // _Main red; with _Rim 1 the silhouette glows more than the middle.
+        vec3 toCam = normalize(uCamPos - vWorld);
+        float facing = abs(dot(n, toCam));
+        float rim = mix(1.0, 1.0 - facing * 0.8, uRim);
+        o0 = vec4(uTint.rgb, clamp(uColor.r, 0.0, 1.0) * clamp(uTint.a, 0.0, 1.0) * rim);
         return;
     }
 #endif

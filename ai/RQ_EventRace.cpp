@@ -1,0 +1,3 @@
+#include "ai/RQ_EventRace.h"
+
+QV_COMPONENT(RQ_EventRace);

@@ -1,0 +1,3 @@
+#include "characters/RQ_CarToFire.h"
+
+QV_COMPONENT(RQ_CarToFire);

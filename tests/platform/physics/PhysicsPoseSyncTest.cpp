@@ -1,0 +1,103 @@
+// Moved transforms reach the physics world: rays meet a moved collider where it went and no longer
+// where it was, whether the move came in with the next step or with an explicit sync, for every
+// kind of collider that moves (animated bones and carried parts above all).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/physics/Body.h"
+#include "platform/physics/Collider.h"
+#include "tests/platform/physics/PhysicsTestSupport.h"
+
+namespace eng::test {
+namespace {
+
+enum class Mover { Kinematic, Dynamic, SleepingDynamic, ChildOfABody, Static };
+enum class Sync { Step, Explicit };
+
+struct PoseCase {
+    const char* name;
+    Mover mover;
+    Sync sync;
+};
+
+class PoseSync : public ::testing::TestWithParam<PoseCase> {};
+
+// The object that holds the collider, on a small ground at the origin, and the transform to move
+// (the collider's own, or for a carried part the part's, with its body left where it is).
+struct Scene {
+    PhysicsWorld pw;
+    SceneObject* hit = nullptr;
+    Transform* moved = nullptr;
+
+    explicit Scene(Mover m) {
+        pw.Ground(4, 2);
+        switch (m) {
+            case Mover::Kinematic:
+                hit = pw.Box("Bone", {0, 1, 0}, {1, 1, 1}, 2);
+                hit->GetComponent<Body>()->SetKinematic(true);
+                break;
+            case Mover::Dynamic:
+                hit = pw.Box("Crate", {0, 1, 0}, {1, 1, 1}, 2);
+                hit->GetComponent<Body>()->SetUseGravity(false);
+                break;
+            case Mover::SleepingDynamic:
+                hit = pw.Box("Crate", {0, 0.5f, 0}, {1, 1, 1}, 2);
+                break;
+            case Mover::ChildOfABody: {
+                SceneObject* cart = pw.Object("Cart", {0, 1, 0});
+                Body* b = cart->AddComponent<Body>();
+                b->SetMass(2);
+                b->SetKinematic(true);
+                hit = pw.world().CreateObject("Part", cart->transform());
+                hit->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+                break;
+            }
+            case Mover::Static:
+                hit = pw.Box("Post", {0, 1, 0}, {1, 1, 1}, 0);
+                break;
+        }
+        moved = hit->transform();
+        pw.Step(m == Mover::SleepingDynamic ? 400 : 2);
+        if (m == Mover::SleepingDynamic) EXPECT_TRUE(hit->GetComponent<Body>()->IsSleeping());
+    }
+    // The collider met by a ray straight down at x, or nullptr.
+    SceneObject* Below(float x) {
+        RaycastHit h;
+        if (!Physics::Raycast(Ray({x, 10, 0}, {0, -1, 0}), h, 20)) return nullptr;
+        return h.collider ? h.collider->object() : nullptr;
+    }
+};
+
+TEST_P(PoseSync, ARayMeetsTheColliderWhereItWent) {
+    const PoseCase& c = GetParam();
+    Scene s(c.mover);
+    ASSERT_EQ(s.Below(0), s.hit);
+    ASSERT_NE(s.Below(5), s.hit);
+    s.moved->SetPosition(s.moved->position() + Vec3(5, 0, 0));
+    if (c.sync == Sync::Step) s.pw.Step(1);
+    else Physics::SyncTransforms();
+    EXPECT_EQ(s.Below(5), s.hit);
+    EXPECT_NE(s.Below(0), s.hit);
+    // And back again, the other way of syncing.
+    s.moved->SetPosition(s.moved->position() - Vec3(5, 0, 0));
+    if (c.sync == Sync::Step) Physics::SyncTransforms();
+    else s.pw.Step(1);
+    EXPECT_EQ(s.Below(0), s.hit);
+    EXPECT_NE(s.Below(5), s.hit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Movers, PoseSync,
+    ::testing::Values(PoseCase{"KinematicAtTheStep", Mover::Kinematic, Sync::Step},
+                      PoseCase{"KinematicAtASync", Mover::Kinematic, Sync::Explicit},
+                      PoseCase{"DynamicAtTheStep", Mover::Dynamic, Sync::Step},
+                      PoseCase{"SleepingAtTheStep", Mover::SleepingDynamic, Sync::Step},
+                      PoseCase{"SleepingAtASync", Mover::SleepingDynamic, Sync::Explicit},
+                      PoseCase{"CarriedPartAtTheStep", Mover::ChildOfABody, Sync::Step},
+                      PoseCase{"CarriedPartAtASync", Mover::ChildOfABody, Sync::Explicit},
+                      PoseCase{"StaticAtTheStep", Mover::Static, Sync::Step}),
+    [](const ::testing::TestParamInfo<PoseCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace eng::test
