@@ -6,15 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ai/RQ_AI.h"
 #include "ai/RQ_AI_Racing.h"
 #include "ai/RQ_AI_Trassa.h"
 #include "ai/RQ_Race.h"
+#include "ai/RQ_TrafficSpawner.h"
 #include "ai/RQ_WayPoint.h"
 #include "frame/RQ_Game_Camera.h"
 #include "frame/RQ_Money.h"
+#include "frame/RQ_mRandom.h"
 #include "platform/core/App.h"
 #include "platform/core/Content.h"
 #include "platform/core/Layers.h"
@@ -30,6 +33,10 @@ namespace {
 
 using But = RQ_InputControl::But;
 
+// Frames of 1/60 s, one physics step each: the racing drivers decide per frame and are tuned to it.
+constexpr int kFps = 60;
+constexpr float kDt = 1.0f / kFps;
+
 Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
 
 class CircuitRace {
@@ -38,11 +45,16 @@ public:
         Input::State().Reset();
         RQ_Game_Camera::firstCam = nullptr;
         RQ_Game_Camera::firstCamPos = {0, 0, 0};
+        // Both generators: the engine's floats and the integers of spawning and pools.
         Random::InitState(seed);
+        RQ_mRandom::Seed(seed);
         Layers::Load(App::ContentDir() + "/layers.xml");
         Content::LoadScene(tw.world(), "Main", 0);
         Content::LoadScene(tw.world(), "RaceTest", 1);
+        // The race alone: no traffic or passers-by for the test's driver to weave through.
+        for (RQ_TrafficSpawner* s : tw.world().FindObjectsOfType<RQ_TrafficSpawner>()) s->SetEnabled(false);
         moneyBefore = RQ_Money::Count();
+        savedBefore = Prefs::GetString("M");
     }
     ~CircuitRace() {
         Input::State().Reset();
@@ -51,8 +63,8 @@ public:
 
     // Steps until the count-down is over and everyone may go; false when it never is.
     bool UntilGo() {
-        for (int f = 0; f < 60 * 10; ++f) {
-            tw.Step(1);
+        for (int f = 0; f < kFps * 10; ++f) {
+            tw.Step(1, kDt);
             RQ_Race* r = RQ_Race::me.get();
             if (r && RQ_Race::time_start_race > 0 && !r->racers.empty()) {
                 race = r;
@@ -70,7 +82,7 @@ public:
     // One frame: the test's hands on player 1's keys, then the game; records what the race shows.
     void Frame() {
         if (player && player->current && !lastFrameOfRace.finished) Drive(player->current->ToCar());
-        tw.Step(1);
+        tw.Step(1, kDt);
         if (!RQ_Race::me) return;
         for (size_t i = 0; i < racers.size(); ++i) {
             RQ_Control* c = racers[i]->current.get();
@@ -90,6 +102,7 @@ public:
 
     TestWorld tw;
     int moneyBefore = 0;
+    std::string savedBefore;
     RQ_Race* race = nullptr;
     RQ_InputControl* player = nullptr;
     std::vector<RQ_InputControl*> racers;
@@ -167,14 +180,30 @@ private:
             }
         }
         const Vec3 to = (aim - p).Normalized();
-        const float side = Vec3::Dot(Flat(car->transform()->right()).Normalized(), to);
+        float side = Vec3::Dot(Flat(car->transform()->right()).Normalized(), to);
+        // A point behind the car: full lock towards it, never straight on away from it.
+        if (Vec3::Dot(Flat(car->transform()->forward()).Normalized(), to) < 0) side = side < 0 ? -1.0f : 1.0f;
+        // Up to kTop on the straights, down to 9 m/s at a corner, braking at about 3.5 m/s² into it.
+        const float target = std::min(kTop, 9.0f + std::sqrt(7.0f * std::max(toCorner - 12.0f, 0.0f)));
+        const float v = car->body_linear.z;
+        // Wedged (against a wall or a car) for a second and a half: back out for a second, steering the other way.
+        stuck = std::fabs(v) < 1.0f ? stuck + 1 : 0;
+        if (stuck > kFps * 3 / 2) reverse = kFps, stuck = 0;
+        if (reverse > 0) {
+            --reverse;
+            Key(But::Car_Right, side < 0);
+            Key(But::Car_Left, side > 0);
+            Key(But::Car_Gaz, false);
+            Key(But::Car_Tormoz, true);
+            return;
+        }
         Key(But::Car_Right, side > 0.04f);
         Key(But::Car_Left, side < -0.04f);
-        const float target = toCorner < 40 ? 9.0f : 17.0f;
-        const float v = car->body_linear.z;
         Key(But::Car_Gaz, v < target - 0.5f);
-        Key(But::Car_Tormoz, v > target + 2.0f);
+        Key(But::Car_Tormoz, v > target + 1.0f);
     }
+    static constexpr float kTop = 24;
+    int stuck = 0, reverse = 0;
 };
 
 // Every racer's car: where it is and how it points, rounded to centimetres and thousandths.
@@ -205,8 +234,8 @@ TEST(CircuitRace, ThreeLapsWithFiveBotsPayTheTopThreeOnce) {
     EXPECT_EQ(r.racers[0], r.player);
     // Until the race is over, at most ten minutes of game time.
     int frames = 0;
-    while (RQ_Race::me && frames < 60 * 600) r.Frame(), ++frames;
-    ASSERT_EQ(RQ_Race::me.get(), nullptr) << "the race is still on after " << frames / 60 << " s";
+    while (RQ_Race::me && frames < kFps * 600) r.Frame(), ++frames;
+    ASSERT_EQ(RQ_Race::me.get(), nullptr) << "the race is still on after " << frames / kFps << " s";
     const CircuitRace::Standing& s = r.lastFrameOfRace;
     ASSERT_TRUE(s.finished) << "player 1 never finished";
 
@@ -221,9 +250,9 @@ TEST(CircuitRace, ThreeLapsWithFiveBotsPayTheTopThreeOnce) {
     const bool paid = s.place[0] <= 3;
     const int money = r.moneyBefore + (paid ? 5000 : 0);
     EXPECT_EQ(RQ_Money::Count(), money) << "player 1 placed " << s.place[0];
-    EXPECT_EQ(Prefs::GetString("M"), std::to_string(money));
+    EXPECT_EQ(Prefs::GetString("M"), paid ? std::to_string(money) : r.savedBefore);
     // Nothing more is paid afterwards.
-    r.tw.Step(60);
+    r.tw.Step(kFps, kDt);
     EXPECT_EQ(RQ_Money::Count(), money);
 }
 
@@ -238,7 +267,7 @@ TEST(CircuitRace, TheSameSeedRunsTheSameRace) {
         EXPECT_TRUE(r.UntilGo());
         std::vector<Vec3> grid;
         for (RQ_InputControl* in : r.racers) grid.push_back(in->current->transform()->position());
-        for (int f = 0; f < 60 * 25 && RQ_Race::me; ++f) r.Frame();
+        for (int f = 0; f < kFps * 25 && RQ_Race::me; ++f) r.Frame();
         float least = 1e30f;
         for (size_t i = 0; i < r.racers.size(); ++i)
             least = std::min(least, (Flat(r.racers[i]->current->transform()->position()) - Flat(grid[i])).Magnitude());
