@@ -257,6 +257,8 @@ void RQ_CarControl::Align(Vec3 pos, Quat rot, float maxY) {
     }
     transform()->SetPositionAndRotation(p + r * Vec3(0, buttomY, 0), r);
     eng::Physics::SyncTransforms();
+    // The tyres let go of the ground the car stood on, or they would pull it back there.
+    if (RQ_CarPh* ph = ph_car.get()) ph->WasMovedResetForces();
     UpBodyInfo();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ai/PoolSupport.h"
 #include "ai/RQ_ControlArray.h"
 #include "ai/RQ_Spawn.h"
 #include "ai/RQ_TrafficItem.h"
@@ -31,10 +32,7 @@ protected:
     eng::LogCapture quiet;  // cars without an engine say they stay inert
 
     void SetUp() override {
-        eng::SceneObject* created = w.CreateObject("Created");
-        auto* c = created->AddComponent<RQ_Created>();
-        c->Cars = w.CreateObject("Cars", created->transform())->transform();
-        c->Humans = w.CreateObject("Humans", created->transform())->transform();
+        ai_test::MakeCreated(w);
         RQ_Game_Camera::firstCamPos = {0, 0, 0};
         RQ_Game_Camera::firstCamDir = {0, 0, 1};
     }
@@ -48,15 +46,7 @@ protected:
     }
     RQ_Control* PersonTemplate(const char* name) { return w.CreateTemplate(name)->AddComponent<RQ_PlayerControl>(); }
 
-    RQ_ControlArray* Pool(Kind kind, std::vector<RQ_Control*> templates) {
-        eng::SceneObject* o = w.CreateObject(kind == Kind::Car ? "Car Pool" : "Human Pool");
-        o->SetActive(false);
-        auto* p = o->AddComponent<RQ_ControlArray>();
-        p->type = kind;
-        for (RQ_Control* t : templates) p->controls.push_back(t);
-        o->SetActive(true);
-        return p;
-    }
+    RQ_ControlArray* Pool(Kind kind, std::vector<RQ_Control*> templates) { return ai_test::MakePool(w, kind, templates); }
     RQ_ControlArray* Cars() { return Pool(Kind::Car, {CarTemplate("Cheap", 5), CarTemplate("Middle", 15), CarTemplate("Dear", 25)}); }
 
     RQ_Spawn* PriceFilter(int minK, int maxK) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ai/PoolSupport.h"
 #include "ai/RQ_ControlArray.h"
 #include "ai/RQ_Spawn.h"
 #include "ai/RQ_SpawnPos.h"
@@ -31,12 +32,7 @@ struct SpotWorld {
     SpotWorld() {
         eng::SceneObject* t = w.CreateTemplate("Parked");
         t->AddComponent<RQ_CarControl>()->CostK = 12;
-        eng::SceneObject* p = w.CreateObject("Cars");
-        p->SetActive(false);
-        cars = p->AddComponent<RQ_ControlArray>();
-        cars->type = RQ_ControlArray::Type::Car;
-        cars->controls.push_back(t->GetComponent<RQ_CarControl>());
-        p->SetActive(true);
+        cars = ai_test::MakePool(w, RQ_ControlArray::Type::Car, {t->GetComponent<RQ_CarControl>()});
         eng::SceneObject* s = w.CreateObject("Spot");
         s->transform()->SetPositionAndRotation({0, 0, 0}, Quat::Euler(0, 45, 0));
         s->AddComponent<eng::MeshFilter>();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ai/RQ_AI_Trassa.h"
+#include "ai/PoolSupport.h"
 #include "ai/RQ_ControlArray.h"
 #include "ai/RQ_TrafficItem.h"
 #include "ai/RQ_TrafficSpawner.h"
@@ -44,10 +45,7 @@ struct SpawnWorld {
 
     explicit SpawnWorld(bool withCars = true, float groundY = 0) {
         pw.Ground(400, 4, groundY);
-        eng::SceneObject* created = w.CreateObject("Created");
-        auto* c = created->AddComponent<RQ_Created>();
-        c->Cars = w.CreateObject("Cars", created->transform())->transform();
-        c->Humans = w.CreateObject("Humans", created->transform())->transform();
+        ai_test::MakeCreated(w);
         RQ_InputControl::Create("Input AI", RQ_InputControl::Type::Ai, nullptr);
 
         std::vector<RQ_Control*> carTemplates;
@@ -70,15 +68,7 @@ struct SpawnWorld {
         RQ_Game_Camera::firstCamDir = {0, 0, 1};
     }
 
-    RQ_ControlArray* Pool(Kind kind, std::vector<RQ_Control*> templates) {
-        eng::SceneObject* o = w.CreateObject(kind == Kind::Car ? "Car Pool" : "Human Pool");
-        o->SetActive(false);
-        auto* p = o->AddComponent<RQ_ControlArray>();
-        p->type = kind;
-        for (RQ_Control* t : templates) p->controls.push_back(t);
-        o->SetActive(true);
-        return p;
-    }
+    RQ_ControlArray* Pool(Kind kind, std::vector<RQ_Control*> templates) { return ai_test::MakePool(w, kind, templates); }
     RQ_TrafficSpawner* Spawner(Kind kind, int maxCount, float minDist) {
         eng::SceneObject* o = w.CreateObject(kind == Kind::Car ? "Car Traffic" : "Pedestrian Traffic");
         o->SetActive(false);

@@ -46,7 +46,6 @@ TEST(TestTrackGround, ACarOnTheJointsOfBoxesStandsAsOnOneBox) {
         if (tiles) Tiles(t, {at.x - 20, at.x - 0.8f, at.x, at.x + 0.8f, at.x + 20}, {at.z - 20, at.z - 1.3f, at.z, at.z + 1.35f, at.z + 20});
         const Vec3 to = at + Vec3(0.01f, 0, 0.01f);
         t.car->Align(to, Quat::Identity(), 3);
-        t.ph()->WasMovedResetForces();  // the tyres let go of where it stood
         EXPECT_GT(t.car->transform()->up().y, 0.9999f) << "aligned tilted at " << to.x;
         t.tw.Step(120);
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(t.Wheel(i)->IsInContact()) << i;
@@ -57,6 +56,37 @@ TEST(TestTrackGround, ACarOnTheJointsOfBoxesStandsAsOnOneBox) {
     EXPECT_NEAR(joints.offset.y, one.offset.y, 1e-3f);
     EXPECT_LT(Vec3::Distance(joints.offset, one.offset), 2e-3f);
     EXPECT_LT(Vec3::Angle(joints.up, one.up), 0.05f);
+}
+
+// A car standing on its springs and then aligned elsewhere (as a respawn, a race start or a
+// traffic spawn does) stays where it was put: the tyres let go of the ground it stood on. Moved
+// along the ground, across it, and turned round on the spot.
+TEST(TestTrackGround, ACarAlignedElsewhereStaysWhereItWasPut) {
+    struct Case {
+        const char* name;
+        Vec3 to;
+        float yaw;
+    };
+    const Case cases[] = {{"ahead", {0, 0, 40}, 0}, {"to the side", {25, 0, 10}, 0}, {"turned round", {0, 0, 0}, 180}};
+    for (const Case& c : cases) {
+        TestTrack t;  // aligned at the origin and settled
+        ASSERT_NE(t.car, nullptr);
+        t.car->Align(c.to, Quat::Euler(0, c.yaw, 0), 3);
+        const Vec3 placed = t.body()->position();
+        const Vec3 placedAhead = t.car->transform()->forward();
+        float drift = 0;
+        for (int f = 0; f < 60; ++f) {
+            t.tw.Step(1);
+            Vec3 d = t.body()->position() - placed;
+            d.y = 0;
+            drift = std::max(drift, d.Magnitude());
+        }
+        EXPECT_LT(drift, 0.05f) << c.name;
+        EXPECT_LT(Vec3::Angle(t.car->transform()->forward(), placedAhead), 1.0f) << c.name;
+        Vec3 v = t.body()->velocity();
+        v.y = 0;
+        EXPECT_LT(v.Magnitude(), 0.05f) << c.name;
+    }
 }
 
 namespace {

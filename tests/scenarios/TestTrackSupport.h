@@ -43,7 +43,6 @@ public:
         car = o->GetComponent<RQ_CarControl>();
         tw.Step(1);
         car->Align(pos, Quat::Euler(0, yaw, 0), 3);
-        car->ph_car->WasMovedResetForces();  // placed by hand: the tyres start afresh
         input = RQ_InputControl::Create(std::string("Input AI. ") + carName, RQ_InputControl::Type::Ai, car);
         tw.Step(30);  // settle on the springs
     }

@@ -1,0 +1,147 @@
+// The city in play on the null renderer: player 1's car driven round the streets, five racing
+// bots on the circuit, 40 traffic cars and 30 pedestrians (plus the 40 drivers). Counters: CPU
+// per frame in milliseconds (target: at most 2.0 on one core) with the share of every facility
+// and component pass, and the wall time of 60 s of that game (target: at most 8 s).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "ai/RQ_AI.h"
+#include "ai/RQ_AI_Racing.h"
+#include "ai/RQ_AI_Trassa.h"
+#include "ai/RQ_ControlArray.h"
+#include "ai/RQ_TrafficItem.h"
+#include "ai/RQ_TrafficSpawner.h"
+#include "frame/Quorvane.h"
+#include "platform/core/App.h"
+#include "platform/core/Content.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FrameProfile.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "players/RQ_Control.h"
+#include "players/RQ_InputControl.h"
+#include "vehicles/RQ_CarControl.h"
+
+using namespace eng;
+using Kind = RQ_ControlArray::Type;
+
+namespace {
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+int Out(Kind kind, bool seated) {
+    RQ_ControlArray* pool = RQ_ControlArray::byType(kind);
+    int n = 0;
+    if (!pool) return 0;
+    for (const auto& r : pool->used_items)
+        if (RQ_TrafficItem* i = r.get(); i && i->object()->activeSelf() && i->control && bool(i->control->parent_control) == seated) ++n;
+    return n;
+}
+
+// The plain run's scenes with the traffic raised to the benchmark's numbers.
+struct CityGame {
+    std::unique_ptr<Engine> engine;
+    int bots = 0;
+
+    CityGame() {
+        setenv("QV_RENDER", "null", 1);
+        Log::SetPrintLevel(LogLevel::Error);
+        Layers::Load(App::ContentDir() + "/layers.xml");
+        EngineConfig cfg;
+        cfg.headless = true;
+        cfg.manualClock = true;
+        engine = std::make_unique<Engine>(cfg);
+        engine->CreateRegisteredModules();
+        Content::LoadScene(engine->world(), "Main", 0);
+        Content::LoadScene(engine->world(), Content::WorldOf("Main"), 1);
+        Frames(30);
+        if (RQ_TrafficSpawner* s = RQ_TrafficSpawner::GetByType(Kind::Car)) s->MaxCount = 40;
+        if (RQ_TrafficSpawner* s = RQ_TrafficSpawner::GetByType(Kind::Human)) s->MaxCount = 70;  // 30 walking, 40 driving
+        if (RQ_InputControl* p1 = RQ_InputControl::GetFirstUser()) {
+            p1->isInputKeyBoard = false;
+            p1->isJoyInput = false;
+            if (RQ_AI* ai = p1->ai.get()) ai->InitAiCarTraffic();
+        }
+        AddBots();
+        // Until the traffic is all out (at most two minutes of play).
+        for (int f = 0; f < 2 * 60 * 60 && (Out(Kind::Car, false) < 40 || Out(Kind::Human, false) < 30); f += 60) Frames(60);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->Frame(1 / 60.0f);
+    }
+    // Five bots on a copy of the city's circuit, from its first five grid slots.
+    void AddBots() {
+        World& w = engine->world();
+        SceneObject* races = nullptr;
+        for (SceneObject* r : w.RootObjects())
+            if (r->name == "Races") races = r;
+        Transform* t = races ? races->transform()->Find("Circuit") : nullptr;
+        RQ_ControlArray* cars = RQ_ControlArray::byType(Kind::Car);
+        if (!t || !cars) return;
+        SceneObject* used = w.Clone(t->object());
+        used->SetActive(true);
+        auto* route = used->GetComponent<RQ_AI_Trassa>();
+        route->Init();
+        for (size_t i = 0; i < route->startRacePoses.size() && bots < 5; ++i) {
+            Transform* pose = route->startRacePoses[i].get();
+            RQ_TrafficItem* item = cars->GetOrCreate();
+            if (!pose || !item) continue;
+            RQ_Control* car = item->control.get();
+            item->BaseEnable();
+            car->transform()->SetPositionAndRotation(pose->position() + Vec3(0, 0.5f, 0), pose->rotation());
+            RQ_InputControl* in = RQ_InputControl::Create("Input AI. Bot", RQ_InputControl::Type::Ai, car);
+            RQ_AI_Racing* d = in->ai->InitAIRace();
+            d->trassa = route;
+            d->can_auto_resp = true;
+            ++bots;
+        }
+    }
+};
+
+void BM_CityTrafficFrame(benchmark::State& state) {
+    CityGame g;
+    FrameProfile profile;
+    FrameProfile::active = &profile;
+    double cpu = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const double c0 = CpuSeconds();
+        g.engine->Frame(1 / 60.0f);
+        cpu += CpuSeconds() - c0;
+        ++frames;
+    }
+    FrameProfile::active = nullptr;
+    const double n = double(frames ? frames : 1);
+    state.counters["cpu_ms_per_frame"] = cpu / n * 1e3;
+    state.counters["traffic_cars"] = Out(Kind::Car, false);
+    state.counters["pedestrians"] = Out(Kind::Human, false);
+    state.counters["bots"] = g.bots;
+    double total = 0;
+    for (const auto& [name, s] : profile.seconds) total += s;
+    for (const auto& [name, s] : profile.seconds) state.counters["share% " + name] = total > 0 ? s / total * 100 : 0;
+}
+BENCHMARK(BM_CityTrafficFrame)->Unit(benchmark::kMillisecond)->Iterations(1200);
+
+void BM_CityTrafficMinute(benchmark::State& state) {
+    CityGame g;
+    double wall = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        g.Frames(60 * 60);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["wall_s_per_game_minute"] = wall / double(state.iterations());
+}
+BENCHMARK(BM_CityTrafficMinute)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
