@@ -604,9 +604,10 @@ void PersonTemplate(const std::string& name, const std::string& hair, const std:
     std::string in = "  ";
     std::string root = in + "<!-- 75 kg on a capsule that never tips over (the on-foot step reshapes it), the animated\n" + in +
                        "     skeleton, and a box or capsule, a body and a joint on each of the ragdoll's eleven\n" + in +
-                       "     bones: kinematic on \"RayCast\" while animated. -->\n" + in +
+                       "     bones: kinematic on \"RayCast\" while animated. The capsule is frictionless, so that\n" + in +
+                       "     walking off a ledge its round end slides off the edge instead of hanging on it. -->\n" + in +
                        "<Body mass=\"75\" neverSleep=\"true\" constraints=\"7\"/>\n" + in +
-                       "<CapsuleCollider radius=\"0.3\" height=\"1.8\" center=\"0 0.9 0\"/>\n" + in +
+                       "<CapsuleCollider radius=\"0.3\" height=\"1.8\" center=\"0 0.9 0\" material=\"PersonBody\"/>\n" + in +
                        "<!-- The walking character (it adds its physics, car entering, ragdoll and footsteps), the\n" + in +
                        "     head the first-person view hides and a skin of its own for every person. -->\n" + in +
                        "<RQ_PlayerControl/>\n" + in + "<RQ_PlayerHead HideMaterials=\"PersonHead;" + hair + "\"/>\n" + in +

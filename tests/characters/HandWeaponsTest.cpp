@@ -36,7 +36,8 @@ struct HandWorld : OnFootWorld {
     RQ_PlayerGlobalData* data = nullptr;
     RQ_Shots* shots = nullptr;
 
-    HandWorld() {
+    // The small rig: it has no renderer, so its hands animate with no camera looking.
+    HandWorld() : OnFootWorld(true) {
         SceneObject* d = world().CreateObject("PlayerGlobalData");
         data = d->AddComponent<RQ_PlayerGlobalData>();
         data->weapones.Gun = Model("Gun");

@@ -1,6 +1,7 @@
 #pragma once
-// A flat world for people: every facility (the null renderer), the scene root, a static ground and a test person
-// template; people are driven by a computer-driver input whose actions the test sets.
+// A flat world for people: every facility (the null renderer), the scene root, a static ground, and
+// people of the game's person template (or of the small test rig); people are driven by a
+// computer-driver input whose actions the test sets.
 #include <gtest/gtest.h>
 
 #include "characters/RQ_PlayerControl.h"
@@ -49,7 +50,9 @@ public:
         return c;
     }
 
-    OnFootWorld() : tw(true, NullRenderer()) {
+    // People are the game's own person template unless bareRig asks for the small test rig (for
+    // tests of its known bones, or that need the animation to run with no camera looking).
+    explicit OnFootWorld(bool bareRig = false) : tw(true, NullRenderer()), bareRig(bareRig) {
         RQ_Game_Camera::firstCam = nullptr;
         RQ_Game_Camera::firstCamPos = {0, 0, 0};
         Layers::Load(App::ContentDir() + "/layers.xml");
@@ -70,10 +73,20 @@ public:
 
     // A person standing at pos, settled for a few frames, with a computer-driver input.
     RQ_PlayerControl* Person(Vec3 pos, float yaw = 0, bool withInput = true) {
-        RQ_PlayerControl* p = PersonRig::Spawn(world(), pos, yaw);
+        RQ_PlayerControl* p = bareRig ? PersonRig::Spawn(world(), pos, yaw) : ContentPerson(pos, yaw);
+        if (!p) return nullptr;
         if (withInput) RQ_InputControl::Create("Input " + std::to_string(++inputs_), RQ_InputControl::Type::Ai, p);
         tw.Step(10);
         return p;
+    }
+
+    // A person of the game's template. No camera looks at it here, so its animation is culled
+    // (the test rig, with no renderer, never is).
+    RQ_PlayerControl* ContentPerson(Vec3 pos, float yaw) {
+        SceneObject* t = Content::Template(world(), "Person");
+        EXPECT_NE(t, nullptr);
+        if (!t) return nullptr;
+        return world().Clone(t, pos, Quat::Euler(0, yaw, 0))->GetComponent<RQ_PlayerControl>();
     }
 
     // The saloon of the content, standing at pos facing yaw degrees.
@@ -104,6 +117,7 @@ public:
     }
 
     TestWorld tw;
+    bool bareRig = false;
     SceneObject* ground = nullptr;
 
 private:

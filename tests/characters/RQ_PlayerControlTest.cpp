@@ -103,7 +103,7 @@ TEST(RQ_PlayerControl, OnlyTheKillingHitIsCredited) {
 }
 
 TEST(RQ_PlayerControl, JumpNeedsGroundWithin30msAndNoJumpRunning) {
-    OnFootWorld w;
+    OnFootWorld w(true);  // the jump state runs with no camera looking only on the rig (no renderer)
     RQ_PlayerControl* p = w.Person({0, 0, 0});
     Animator* a = p->animator.get();
     const float now = RQ_Zelqa_Time::Game();

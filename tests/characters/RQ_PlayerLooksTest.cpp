@@ -132,7 +132,7 @@ TEST(RQ_PlayerSound, AStepFiresWhenTheFootStopsGoingForward) {
 }
 
 TEST(RQ_PlayerSound, WalkingPlaysFootstepsStandingDoesNot) {
-    OnFootWorld w;
+    OnFootWorld w(true);  // no camera looks: the rig, which has no renderer, is never culled
     SceneObject* surf = w.world().CreateObject("Surface");
     auto* data = surf->AddComponent<RQ_PhysicMaterialData>();
     data->mat = std::make_shared<PhysicMaterial>("Stone");

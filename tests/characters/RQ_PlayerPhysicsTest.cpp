@@ -197,6 +197,23 @@ TEST(RQ_PlayerPhysics, AFootContactIsGround) {
     EXPECT_EQ(p->physics->contactInfo.gameObject.get(), w.ground);
 }
 
+TEST(RQ_PlayerPhysics, WalkingSlowlyOffALedgeFallsInsteadOfHangingOnTheEdge) {
+    OnFootWorld w;
+    w.Box("Ledge", {0, 0.5f, 0}, {6, 1, 6});  // its edge at z = 3, 1 m up
+    RQ_PlayerControl* p = w.Person({0, 1, 1});
+    ASSERT_NEAR(p->transform()->position().y, 1, 0.03f);
+    OnFootWorld::Set(p, But::Human_Up, 1);
+    // At walking pace the feet lose the ground with hardly any speed left, and the round end of
+    // the capsule comes down on the edge; without a grip there it slides off, slowly (the step
+    // keeps no forward speed while the feet have no ground), and the person lands below.
+    ASSERT_TRUE(w.StepUntil([&] { return p->transform()->position().y < 0.9f; }, 60 * 4));
+    OnFootWorld::Set(p, But::Human_Up, 0);
+    EXPECT_TRUE(w.StepUntil([&] { return p->transform()->position().y < 0.05f; }, 60 * 4))
+        << "held at " << p->transform()->position().z << " " << p->transform()->position().y;
+    w.tw.Step(30);
+    EXPECT_TRUE(p->isCanMove());
+}
+
 class PlayerFall : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -28,7 +28,7 @@ std::vector<Body*> Bones(RQ_PlayerControl* p) {
 }  // namespace
 
 TEST(RQ_RagDoll, EveryBoneCarriesAHitReceiver) {
-    OnFootWorld w;
+    OnFootWorld w(true);
     RQ_PlayerControl* p = w.Person({0, 0, 0});
     EXPECT_EQ(p->ragdoll->bodyes.size(), PersonRig::Bones().size() + 1);
     for (const auto& b : PersonRig::Bones()) {
@@ -133,7 +133,7 @@ class RagDollFacing : public ::testing::TestWithParam<bool> {};
 
 TEST_P(RagDollFacing, TheRootTurnsByHowTheBodyLies) {
     const bool faceUp = GetParam();
-    OnFootWorld w;
+    OnFootWorld w(true);  // its state machine runs with no camera looking only on the rig (no renderer)
     RQ_PlayerControl* p = w.Person({0, 0, 0});
     RQ_RagDoll* r = p->ragdoll.get();
     r->Ragdoled();

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ai/RQ_TrafficSpawner.h"
 #include "characters/RQ_PlayerControl.h"
 #include "characters/RQ_PlayerEnterTo.h"
 #include "characters/RQ_PlayerPhysics.h"
@@ -19,6 +20,7 @@
 #include "platform/core/Layers.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Body.h"
+#include "players/RQ_Cam.h"
 #include "players/RQ_InputControl.h"
 #include "support/TestWorld.h"
 #include "vehicles/RQ_CarControl.h"
@@ -57,7 +59,8 @@ public:
         return world().Clone(t, pos, Quat::Euler(0, yaw, 0))->GetComponent<RQ_PlayerControl>();
     }
 
-    // Player 1's person (the first pane makes it from the scene's people), moved to pos facing yaw.
+    // Player 1's person (the first pane makes it from the scene's people), moved to pos facing yaw,
+    // with the camera behind it.
     RQ_PlayerControl* Player(Vec3 pos, float yaw = 0) {
         tw.Step(2);
         player = RQ_InputControl::GetFirstUser();
@@ -67,8 +70,16 @@ public:
         if (!p) return nullptr;
         p->transform()->SetPositionAndRotation(pos, Quat::Euler(0, yaw, 0));
         p->CurDirByBodyRot();
+        // The player looks the same way: walking follows the camera's heading.
+        if (RQ_Cam* rig = player->cam.get()) rig->ResetRotation(Quat::Euler(0, yaw, 0));
         tw.Step(10);
         return p;
+    }
+
+    // Keeps the scene's traffic spawners from putting pooled cars and people round the player:
+    // the runs that use it are about the player alone.
+    void StopTraffic() {
+        for (RQ_TrafficSpawner* sp : world().FindObjectsOfType<RQ_TrafficSpawner>()) sp->SetEnabled(false);
     }
 
     // The scene's car by object name.
