@@ -1,10 +1,12 @@
-// Whole-game runs of people on foot: player 1 walks to a car, drives and walks away; a person is
-// run over, lies still and gets up (or stays down when killed); a hard crash throws the driver out
-// through the windscreen; a dead player wakes at the hospital.
+// Whole-game runs of people on foot: player 1 walks to a car, drives and walks away, and a hard
+// crash throws the driver out through the windscreen (on the test track and in the city); a person
+// is run over, lies still and gets up (or stays down when killed); a dead player wakes at the
+// hospital.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "ai/RQ_SpawnPos.h"
@@ -18,9 +20,28 @@ namespace eng::test {
 using But = RQ_InputControl::But;
 using CarState = RQ_PlayerControl::CarState;
 
-TEST(OnFootScenario, WalkToACarDriveAwayAndWalkOff) {
-    OnFootScene s("TestTrack");
-    RQ_CarControl* car = s.Car("Saloon");
+// The same runs on the test track and in the city (with its traffic kept away from the player).
+struct SceneCar {
+    const char* scene;
+    const char* car;   // the parked car walked to
+    Vec3 crashFrom;    // where the crash run's car starts, 180 m from a wall ahead
+    float crashYaw;
+    Vec3 crashPlayer;  // where its driver stands before being seated
+};
+const SceneCar kSceneCars[] = {
+    {"TestTrack", "Saloon", {0, 0, 120}, 180, {-3, 0, 120}},
+    // North along the middle north-south street, over the kerb of the outer sidewalk into the
+    // city's north wall.
+    {"City", "Player Car", {1.75f, 0, 420}, 0, {-1.25f, 0, 420}},
+};
+std::string SceneName(const ::testing::TestParamInfo<SceneCar>& i) { return i.param.scene; }
+
+class OnFootScenes : public ::testing::TestWithParam<SceneCar> {};
+
+TEST_P(OnFootScenes, WalkToACarDriveAwayAndWalkOff) {
+    OnFootScene s(GetParam().scene);
+    s.StopTraffic();
+    RQ_CarControl* car = s.Car(GetParam().car);
     ASSERT_NE(car, nullptr);
     const Vec3 door = car->transform()->TransformPoint(car->transform()->Find("Enter_Left")->localPosition());
     RQ_PlayerControl* p = s.Player(door + Vec3(0, 0, -20) - Vec3(0, door.y, 0));
@@ -61,7 +82,8 @@ TEST(OnFootScenario, WalkToACarDriveAwayAndWalkOff) {
     s.tw.Step(60 * 3);
     s.Key(But::Human_Up, false);
     EXPECT_GT(FlatDistance(p->transform()->position(), car->body_pos), 3.5f);
-    EXPECT_NEAR(p->transform()->position().y, 0, 0.1f);
+    // On its feet on the ground (the road, or a sidewalk it has stepped up onto).
+    EXPECT_NEAR(p->physics->distToRayCast, p->physics->capsule.footOffsetY(), 0.05f);
     EXPECT_TRUE(p->isCanMove());
 }
 
@@ -135,12 +157,17 @@ TEST(OnFootScenario, RunOverAt50KilledPersonStaysLimp) {
     EXPECT_FALSE(r.victim->animator->enabled());
 }
 
-TEST(OnFootScenario, AHardCrashAt100ThrowsTheDriverThroughTheWindscreen) {
-    OnFootScene s("TestTrack");
-    RQ_CarControl* car = s.Car("Saloon");
+TEST_P(OnFootScenes, AHardCrashAt100ThrowsTheDriverThroughTheWindscreen) {
+    const SceneCar& c = GetParam();
+    OnFootScene s(c.scene);
+    s.StopTraffic();
+    RQ_CarControl* car = s.Car(c.car);
+    ASSERT_NE(car, nullptr);
     s.tw.Step(1);
-    car->Align({0, 0, 120}, Quat::Euler(0, 180, 0), 3);  // 180 m from the wall, facing it
-    RQ_PlayerControl* p = s.Player({-3, 0, 120});
+    const Quat facing = Quat::Euler(0, c.crashYaw, 0);
+    const Vec3 ahead = facing * Vec3::Forward();
+    car->Align(c.crashFrom, facing, 3);  // 180 m from the wall, facing it
+    RQ_PlayerControl* p = s.Player(c.crashPlayer);
     ASSERT_NE(p, nullptr);
     p->SetParentControl(car);
     ASSERT_EQ(s.player->current.get(), car);
@@ -154,7 +181,7 @@ TEST(OnFootScenario, AHardCrashAt100ThrowsTheDriverThroughTheWindscreen) {
     }, 60 * 30));
     s.Key(But::Car_Gaz, false);
     EXPECT_GT(speed, 95);
-    EXPECT_LT(car->transform()->position().z, -50);  // at the wall
+    EXPECT_GT(FlatDistance(car->transform()->position(), c.crashFrom), 170);  // at the wall
     // Released into the ragdoll with the car's speed at 5 degrees up.
     ASSERT_TRUE(s.StepUntil([&] { return p->carState == CarState::None; }, 60 * 2));
     EXPECT_TRUE(p->ragdoll->isRagdolled);
@@ -162,9 +189,11 @@ TEST(OnFootScenario, AHardCrashAt100ThrowsTheDriverThroughTheWindscreen) {
     EXPECT_EQ(s.player->current.get(), p);
     const Vec3 v = p->ragdoll->velocity_when_ragdolled;
     EXPECT_GT(v.Magnitude(), 20);
-    EXPECT_LT(v.z, -20);  // forward of the car
+    EXPECT_GT(Vec3::Dot(v, ahead), 20);  // forward of the car
     EXPECT_GT(v.y, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnFootScenario, OnFootScenes, ::testing::ValuesIn(kSceneCars), SceneName);
 
 TEST(OnFootScenario, ADeadPlayerWakesAtTheHospitalAfterTheFade) {
     OnFootScene s("TestTrack");
