@@ -83,39 +83,31 @@ void RQ_AI_CalcWayBlocks::Caclulate(Vec2 p, Vec2 e, bool followBlockDir) {
 }
 
 void RQ_AI_CalcWayBlocks::CalcWayBlocks(RQ_AI_TrassaBlock* block, Vec2 start, Vec2 dir, float lengthSoFar) {
-    for (int guard = 0; block && guard < kMaxWayBlocks; ++guard) {
-        Vec2 q;
-        if (!Inset(*block).line_out.intersection(RQ_LineVector2(start, start + dir * 1000), q)) {
-            q = block->pos_out;
-            dir = (start - q).Normalized();
-        }
-        AddPoint(q);
-        AddUseBlock(block);
-        lengthSoFar += (start - q).Magnitude();
-        if (!(lengthSoFar < maxDist)) return;
-        block = Pick(
-            block->out_blocks, [](const RQ_AI_TrassaBlock& b) { return b.wp_out.get(); },
-            [&](const RQ_AI_TrassaBlock* b) { return GetAngeToBlock(b, q); });
-        start = q;
-    }
+    Walk(block, start, dir, lengthSoFar, false);
 }
 
 void RQ_AI_CalcWayBlocks::CalcWayBlocksBack(RQ_AI_TrassaBlock* block, Vec2 start, Vec2 dir, float lengthSoFar) {
+    Walk(block, start, dir, lengthSoFar, true);
+}
+
+void RQ_AI_CalcWayBlocks::Walk(RQ_AI_TrassaBlock* block, Vec2 start, Vec2 dir, float lengthSoFar, bool back) {
     for (int guard = 0; block && guard < kMaxWayBlocks; ++guard) {
+        // Forwards the walk leaves each block by its exit, backwards by its entry.
+        const RQ_LineVector2& end = back ? Inset(*block).line_in : Inset(*block).line_out;
         Vec2 q;
-        if (!Inset(*block).line_in.intersection(RQ_LineVector2(start, start + dir * 1000), q)) {
-            q = block->pos_in;
+        if (!end.intersection(RQ_LineVector2(start, start + dir * 1000), q)) {
+            q = back ? block->pos_in : block->pos_out;
             dir = (start - q).Normalized();
         }
         AddPoint(q);
         AddUseBlock(block);
         lengthSoFar += (start - q).Magnitude();
         if (!(lengthSoFar < maxDist)) return;
-        // Every predecessor ends where this block starts, so they all score alike and the first
-        // one not marked stop is taken.
-        block = Pick(
-            block->in_blocks, [](const RQ_AI_TrassaBlock& b) { return b.wp_in.get(); },
-            [&](const RQ_AI_TrassaBlock* b) { return GetAngeToBlock(b, q); });
+        auto score = [&](const RQ_AI_TrassaBlock* b) { return GetAngeToBlock(b, q); };
+        // Backwards, every predecessor ends where this block starts, so they all score alike and
+        // the first one not marked stop is taken.
+        block = back ? Pick(block->in_blocks, [](const RQ_AI_TrassaBlock& b) { return b.wp_in.get(); }, score)
+                     : Pick(block->out_blocks, [](const RQ_AI_TrassaBlock& b) { return b.wp_out.get(); }, score);
         start = q;
     }
 }

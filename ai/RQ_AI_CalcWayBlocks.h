@@ -46,4 +46,8 @@ public:
     // The position lies in the inset corridor of the current block.
     bool InCorridor(eng::Vec2 p) const;
     void DrawDebug() const;
+
+private:
+    // The walk of CalcWayBlocks (forwards) and CalcWayBlocksBack (back).
+    void Walk(RQ_AI_TrassaBlock* block, eng::Vec2 start, eng::Vec2 dir, float lengthSoFar, bool back);
 };

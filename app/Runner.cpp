@@ -28,6 +28,7 @@
 #include "players/RQ_Control.h"
 #include "players/RQ_InputControl.h"
 #include "frame/RQ_SettingsValues.h"
+#include "frame/RQ_mRandom.h"
 #include "players/RQ_SplitScreen.h"
 
 namespace quorvane {
@@ -277,7 +278,11 @@ RunSummary Run(const Options& options) {
                                   || true
 #endif
     );
-    if (options.seed) eng::Random::SetRunSeed(*options.seed);
+    if (options.seed) {
+        // Both generators start afresh: a second run in the same process plays the same game.
+        eng::Random::SetRunSeed(*options.seed);
+        RQ_mRandom::Seed(*options.seed);
+    }
 
     const std::string dataDir = options.dataDir.empty() ? eng::Prefs::DefaultDirectory() : options.dataDir;
     sum.scene = options.scene.empty() ? eng::Content::WorldOf("Main") : options.scene;

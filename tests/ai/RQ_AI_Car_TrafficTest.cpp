@@ -18,23 +18,16 @@
 #include "players/RQ_ControlTriggers.h"
 #include "players/RQ_InputControl.h"
 #include "support/ExpectMath.h"
+#include "support/SteeredControl.h"
 #include "support/TestControl.h"
 #include "support/TestWorld.h"
 
 using eng::Vec2;
 using eng::Vec3;
 using But = RQ_InputControl::But;
+using eng::test::SteeredControl;
 
 namespace {
-
-// A control that stands still and remembers the steer-to-point requests it was handed.
-class SteeredControl : public RQ_Control {
-public:
-    std::vector<Vec3> targets;
-    void SetMoveToPoint(bool enable, Vec3 point, float) override {
-        if (enable) targets.push_back(point);
-    }
-};
 
 // Two parallel one-way lanes along +x, 6 m apart (z = 0 and z = 6), each of 20 m blocks from
 // x = 0 to 60, and a traffic car on an AI input with the traffic driver.
@@ -114,8 +107,6 @@ struct Follow {
 };
 
 }  // namespace
-
-QV_COMPONENT(SteeredControl);
 
 TEST(RQ_CalcMoveToAndSpeed, ThrottleAndBrakesBehindTheVehicleAhead) {
     struct Case {

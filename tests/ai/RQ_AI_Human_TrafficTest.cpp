@@ -17,22 +17,15 @@
 #include "library/RQ_Zelqa_Time.h"
 #include "players/RQ_InputControl.h"
 #include "support/ExpectMath.h"
+#include "support/SteeredControl.h"
 #include "support/TestWorld.h"
 
 using eng::Vec2;
 using eng::Vec3;
 using But = RQ_InputControl::But;
+using eng::test::SteeredControl;
 
 namespace {
-
-// A person that stands where it is put and remembers the points it was sent to.
-class Walker : public RQ_Control {
-public:
-    std::vector<Vec3> targets;
-    void SetMoveToPoint(bool enable, Vec3 point, float) override {
-        if (enable) targets.push_back(point);
-    }
-};
 
 // Walkways 1 m either side of their way points (across, along z): three ways A, B, C meet
 // at J (A from the west, B from the south-west, C from the north-west), and J leads on east to K1
@@ -43,7 +36,7 @@ struct Walkways {
     ai_test::Graph g{w, {{-20, 0}, {-14, -14}, {-14, 14}, {0, 0}, {20, 0}, {14, 14}}, 1};
     enum { A, B, C, J, K1, K2 };
     RQ_AI_Trassa* route = nullptr;
-    Walker* person = nullptr;
+    SteeredControl* person = nullptr;
     RQ_InputControl* in = nullptr;
     RQ_AI_Human_Traffic* driver = nullptr;
     RQ_AI_Human_CalcMoveTo* look = nullptr;
@@ -61,7 +54,7 @@ struct Walkways {
         g.Link(J, K1);
         g.Link(J, K2);
         route = ai_test::MakeRoute(w, RQ_AI_Trassa::Type::Pedestrian, {g.p[A], g.p[B], g.p[C]});
-        person = w.CreateObject("Person")->AddComponent<Walker>();
+        person = w.CreateObject("Person")->AddComponent<SteeredControl>();
         in = RQ_InputControl::Create("Input AI", RQ_InputControl::Type::Ai, person);
         tw.Step();  // the spawner adopts the route
         driver = in->ai->InitAiHumanTraffic();
@@ -83,8 +76,6 @@ struct Walkways {
 };
 
 }  // namespace
-
-QV_COMPONENT(Walker);
 
 TEST(RQ_AI_CalcWayBlocks, ThePolylineTakesTheBestBranchAheadOrTheFirstEligibleOneBehind) {
     struct Case {

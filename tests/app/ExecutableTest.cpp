@@ -111,7 +111,8 @@ TEST_F(Executable, ThePlainHeadlessRunPlaysTheDemoWorldWithPlayerOneOnFoot) {
     EXPECT_NE(r.output.find("frames 600\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("scene Main + "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("player 1 position "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(" km/h\nplayer 1 drives Person\n"), std::string::npos) << r.output;
+    // One of the people of the city's pool ("Person", "PersonBlond", "PersonGrey").
+    EXPECT_NE(r.output.find(" km/h\nplayer 1 drives Person"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("errors 0\n"), std::string::npos) << r.output;
     EXPECT_TRUE(std::filesystem::exists(Path("xdg") + "/quorvane/prefs.sqlite3"));
 }

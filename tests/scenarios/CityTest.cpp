@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 
 #include "ai/RQ_AI_Trassa.h"
 #include "ai/RQ_ControlArray.h"
@@ -16,6 +17,7 @@
 #include "ai/RQ_SpawnPos.h"
 #include "ai/RQ_TrafficSpawner.h"
 #include "ai/RQ_WayPoint.h"
+#include "characters/RQ_PlayerControl.h"
 #include "frame/Quorvane.h"
 #include "frame/RQ_Game_Camera.h"
 #include "ai/RQ_TrafficItem.h"
@@ -126,6 +128,34 @@ TEST_F(City, LoadsWithoutErrorsAndHasItsManagers) {
         EXPECT_NEAR(p->dir.Magnitude(), 1, 1e-4f) << eng::PathOf(p->object());
         EXPECT_EQ(p->dir.y, 0) << eng::PathOf(p->object());
     }
+}
+
+TEST_F(City, ThePoolsLendThreeKindsOfCarAndThreePeople) {
+    // Traffic is varied: each car kind has its own price and its own body height over the ground
+    // (its "Bottom" marker, which the car reads when made).
+    RQ_ControlArray* cars = RQ_ControlArray::byType(RQ_ControlArray::Type::Car);
+    RQ_ControlArray* people = RQ_ControlArray::byType(RQ_ControlArray::Type::Human);
+    ASSERT_TRUE(cars && people);
+    ASSERT_EQ(cars->controls.size(), 3u);
+    std::set<int> costs;
+    std::set<float> bottoms;
+    for (const auto& r : cars->controls) {
+        const RQ_CarControl* car = r ? r->ToCar() : nullptr;
+        ASSERT_NE(car, nullptr);
+        costs.insert(car->CostK);
+        const eng::Transform* bottom = car->transform()->Find("Bottom");
+        ASSERT_NE(bottom, nullptr) << car->object()->name;
+        bottoms.insert(bottom->localPosition().y);
+    }
+    EXPECT_EQ(costs.size(), 3u);
+    EXPECT_EQ(bottoms.size(), 3u);
+    ASSERT_EQ(people->controls.size(), 3u);
+    std::set<std::string> names;
+    for (const auto& r : people->controls) {
+        ASSERT_TRUE(r && dynamic_cast<const RQ_PlayerControl*>(r.get()));
+        names.insert(r->object()->name);
+    }
+    EXPECT_EQ(names.size(), 3u);
 }
 
 TEST_F(City, TrafficNetworkCoversEveryLaneAndEveryWayPointReachesEveryOther) {

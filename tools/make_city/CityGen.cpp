@@ -255,8 +255,8 @@ void City::Managers() {
         .Set("Cars", std::string("City Managers/Created/Cars"))
         .Set("Humans", std::string("City Managers/Created/Humans"));
     for (const char* c : {"Sleds", "WeaponeItems", "Cars", "Humans"}) created.Child(c);
-    m.Child("Car Pool").Add("RQ_ControlArray").Set("type", std::string("Car")).Set("controls", std::string("Saloon"));
-    m.Child("Human Pool").Add("RQ_ControlArray").Set("type", std::string("Human")).Set("controls", std::string("Person"));
+    m.Child("Car Pool").Add("RQ_ControlArray").Set("type", std::string("Car")).Set("controls", std::string("Saloon;Hatch;Van"));
+    m.Child("Human Pool").Add("RQ_ControlArray").Set("type", std::string("Human")).Set("controls", std::string("Person;PersonBlond;PersonGrey"));
     m.Child("Car Traffic").Add("RQ_TrafficSpawner").Set("type", std::string("Car")).Set("MaxCount", 8).Set("MinDist", 60.0f);
     m.Child("Pedestrian Traffic").Add("RQ_TrafficSpawner").Set("type", std::string("Human")).Set("MaxCount", 12).Set("MinDist", 15.0f);
 }
