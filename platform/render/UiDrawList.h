@@ -36,8 +36,18 @@ public:
     std::vector<UiDrawCmd> cmds;
     // Quads added, one per graphic or glyph.
     int quadCount = 0;
+    // Given once the contents are final: a number no other contents of any list have had. The
+    // builder keeps it while the contents stay the same from frame to frame, so a backend may keep
+    // what it uploaded of them. 0 (what every change through the members below leaves): uploaded
+    // each time the list is drawn.
+    uint64_t stamp = 0;
 
     void Clear();
+    void Stamp();
+    // Draws runs of the same texture and material together where nothing drawn between them
+    // covers any of the same area in x and y. For lists drawn flat (x and y are the target's
+    // pixels) without a depth test, where the picture stays the same; not for lists in the world.
+    void JoinRuns();
     bool Empty() const { return indices.empty(); }
     // Corners in the order bottom-left, top-left, top-right, bottom-right (world space); uv
     // is x, y, width, height in the texture (v up).

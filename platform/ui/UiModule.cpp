@@ -1,5 +1,7 @@
 #include "platform/ui/UiModule.h"
 
+#include <cstring>
+
 #include "platform/core/App.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
@@ -10,6 +12,13 @@
 #include "platform/ui/backend/ImGuiOverlay.h"
 
 namespace eng::ui {
+
+struct UiModule::Slot {
+    UiDrawList built;    // what the canvas drew the frame before, as built
+    UiDrawList drawn;    // handed to the render facility
+    UiDrawList scratch;  // this frame's build
+    bool joined = false;
+};
 
 QV_ENGINE_MODULE(UiModule, [](const EngineConfig& c) { return std::make_unique<UiModule>(c); });
 
@@ -25,28 +34,62 @@ UiModule::~UiModule() {
     if (current_ == this) current_ = nullptr;
 }
 
-UiDrawList& UiModule::NextList() {
-    if (listsUsed_ == lists_.size()) lists_.push_back(std::make_unique<UiDrawList>());
-    UiDrawList& l = *lists_[listsUsed_++];
-    l.Clear();
-    return l;
+namespace {
+
+static_assert(sizeof(UiVertex) == sizeof(Vec3) + sizeof(Vec2) + sizeof(Color32), "UI vertices are compared bytewise");
+
+bool SameContents(const UiDrawList& a, const UiDrawList& b) {
+    if (a.quadCount != b.quadCount || a.vertices.size() != b.vertices.size() || a.indices.size() != b.indices.size() ||
+        a.cmds.size() != b.cmds.size())
+        return false;
+    for (size_t i = 0; i < a.cmds.size(); ++i) {
+        const UiDrawCmd& x = a.cmds[i];
+        const UiDrawCmd& y = b.cmds[i];
+        if (x.texture != y.texture || x.material != y.material || x.firstIndex != y.firstIndex || x.indexCount != y.indexCount)
+            return false;
+    }
+    return std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(UiVertex)) == 0 &&
+           std::memcmp(a.indices.data(), b.indices.data(), a.indices.size() * sizeof(uint32_t)) == 0;
+}
+
+}  // namespace
+
+UiModule::Slot& UiModule::NextSlot() {
+    if (slotsUsed_ == slots_.size()) slots_.push_back(std::make_unique<Slot>());
+    Slot& s = *slots_[slotsUsed_++];
+    s.scratch.Clear();
+    return s;
 }
 
 void UiModule::BuildFrame() {
-    listsUsed_ = 0;
+    slotsUsed_ = 0;
     stats_ = {};
     std::vector<UiSubmission> out;
+    // The list as drawn: the one of the frame before (same stamp) while the canvas draws the
+    // same, so the backend keeps what it uploaded. Lists drawn flat over a picture draw their runs
+    // of one texture together where nothing between them overlaps.
+    auto settle = [&](Slot& slot, bool flat) {
+        if (slot.drawn.stamp && slot.joined == flat && SameContents(slot.scratch, slot.built)) return;
+        std::swap(slot.scratch, slot.built);
+        slot.scratch.Clear();
+        slot.drawn = slot.built;
+        if (flat) slot.drawn.JoinRuns();
+        slot.drawn.Stamp();
+        slot.joined = flat;
+        ++stats_.changedLists;
+    };
     auto add = [&](Canvas* c, UiSubmission s) {
-        UiDrawList& list = NextList();
-        Ui::BuildDrawList(*c, list);
-        if (list.Empty()) {
-            --listsUsed_;
+        Slot& slot = NextSlot();
+        Ui::BuildDrawList(*c, slot.scratch);
+        if (slot.scratch.Empty()) {
+            --slotsUsed_;
             return;
         }
+        settle(slot, s.place != UiPlace::World);
         ++stats_.canvases;
-        stats_.quads += list.quadCount;
+        stats_.quads += slot.drawn.quadCount;
         s.name = c->object()->name;
-        s.list = &list;
+        s.list = &slot.drawn;
         out.push_back(std::move(s));
     };
     // Camera canvases over their camera's picture (without a camera, over the screen).
@@ -71,16 +114,24 @@ void UiModule::BuildFrame() {
     stats_.overlayItems = int(DevOverlay::Items().size());
     if (Render::Available() && !Render::IsNull()) {
         if (!imgui_) imgui_ = std::make_unique<backend::ImGuiOverlay>();
-        UiDrawList& list = NextList();
-        imgui_->Build(App::ScreenWidth(), App::ScreenHeight(), Time::DeltaTime(), list);
-        if (list.Empty()) {
-            --listsUsed_;
+        Slot& slot = NextSlot();
+        imgui_->Build(App::ScreenWidth(), App::ScreenHeight(), Time::DeltaTime(), slot.scratch);
+        if (slot.scratch.Empty()) {
+            --slotsUsed_;
         } else {
+            settle(slot, true);
             UiSubmission s;
             s.name = "Developer overlay";
-            s.list = &list;
+            s.list = &slot.drawn;
             out.push_back(std::move(s));
         }
+    }
+    // Slots no canvas used this frame let go of their textures and materials.
+    for (size_t i = slotsUsed_; i < slots_.size(); ++i) {
+        Slot& s = *slots_[i];
+        s.built.Clear();
+        s.drawn.Clear();
+        s.scratch.Clear();
     }
     Render::SetUi(std::move(out));
 }

@@ -21,6 +21,7 @@ struct UiStats {
     int canvases = 0;  // draw-root canvases with something to draw
     int quads = 0;
     int overlayItems = 0;
+    int changedLists = 0;  // canvases whose lists differ from the frame before (uploaded again)
 };
 
 class UiModule : public EngineModule {
@@ -35,14 +36,17 @@ public:
     const UiStats& stats() const { return stats_; }
 
 private:
-    UiDrawList& NextList();
+    // One canvas's lists in the frame's order, kept (with their capacity) from frame to frame:
+    // what it drew the frame before, and the list handed to the render facility, which keeps its
+    // stamp while the canvas draws the same.
+    struct Slot;
+    Slot& NextSlot();
     static inline UiModule* current_ = nullptr;
     EngineConfig cfg_;
     std::unique_ptr<backend::ImGuiOverlay> imgui_;
     UiStats stats_;
-    // The frame's lists, kept (with their capacity) from frame to frame.
-    std::vector<std::unique_ptr<UiDrawList>> lists_;
-    size_t listsUsed_ = 0;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    size_t slotsUsed_ = 0;
 };
 
 }  // namespace eng::ui

@@ -1,7 +1,7 @@
-// Whole-game runs of people on foot: player 1 walks to a car, drives and walks away, and a hard
-// crash throws the driver out through the windscreen (on the test track and in the city); a person
-// is run over, lies still and gets up (or stays down when killed); a dead player wakes at the
-// hospital.
+// Whole-game runs of people on foot, on the test track and in the city: player 1 walks to a car,
+// drives and walks away; a person is run over, lies still and gets up (or stays down when killed);
+// a hard crash throws the driver out through the windscreen. On the test track: a dead player
+// wakes at the hospital, split-screen players are people of the pool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,12 +105,15 @@ uint32_t SeedForFactor(float below) {
     return 0;
 }
 
-// A car driven at a standing person at 50 km/h.
+// A car driven at a standing person 60 m ahead of it, at 50 km/h.
 struct RunOver {
-    RunOver(float factorBelow, int live) : s("TestTrack") {
-        car = s.Car("Saloon");
+    RunOver(float factorBelow, int live, const SceneCar& c) : s(c.scene) {
+        s.StopTraffic();
+        car = s.Car(c.car);
         in = RQ_InputControl::Create("Input AI. Saloon", RQ_InputControl::Type::Ai, car);
-        victim = s.Person({0, 0, 60});
+        const Vec3 at = car->transform()->position();
+        victim = s.Person({at.x, 0, at.z + 60});
+        victimAt = victim->transform()->position();
         victim->SetLive(live);
         s.tw.Step(5);
         s.world().CreateObject("Reseed")->AddComponent<ReseedBeforeContacts>()->seed = SeedForFactor(factorBelow);
@@ -119,6 +122,10 @@ struct RunOver {
             const float kmh = car->body_linear.z * 3.6f;
             in->SetValExternal(But::Car_Gaz, kmh < 50 ? 1.0f : 0.0f);
             in->SetValExternal(But::Car_Tormoz, kmh > 52 ? 0.3f : 0.0f);
+            // The driver holds the line to the person (the car runs along +z).
+            const float steer = 0.3f * (car->body_pos.x - victimAt.x) + 2 * car->transform()->forward().x;
+            in->SetValExternal(But::Car_Left, std::clamp(steer, 0.0f, 1.0f));
+            in->SetValExternal(But::Car_Right, std::clamp(-steer, 0.0f, 1.0f));
             speedAtHit = kmh;
             return victim->ragdoll->isRagdolled;
         }, 60 * 15);
@@ -129,26 +136,29 @@ struct RunOver {
     RQ_CarControl* car = nullptr;
     RQ_InputControl* in = nullptr;
     RQ_PlayerControl* victim = nullptr;
+    Vec3 victimAt;
     bool hit = false;
     float speedAtHit = 0;
 };
 
-TEST(OnFootScenario, RunOverAt50AlivePersonLiesStillAndGetsUp) {
-    RunOver r(0.72f, 85);  // a light factor: hurt, not killed
+TEST_P(OnFootScenes, RunOverAt50AlivePersonLiesStillAndGetsUp) {
+    RunOver r(0.72f, 85, GetParam());  // a light factor: hurt, not killed
     ASSERT_TRUE(r.hit);
     EXPECT_NEAR(r.speedAtHit, 50, 6);
     ASSERT_GT(r.victim->live(), 0);
     EXPECT_LT(r.victim->live(), 85);
     // Thrown ahead, at rest, then up on its feet again.
     ASSERT_TRUE(r.s.StepUntil([&] { return !r.victim->ragdoll->isRagdolled; }, 60 * 20));
-    EXPECT_GT(r.victim->transform()->position().z, 61);
+    EXPECT_GT(r.victim->transform()->position().z, r.victimAt.z + 1);
     ASSERT_TRUE(r.s.StepUntil([&] { return r.victim->ragdoll->isNotUsed(); }, 60 * 5));
     EXPECT_TRUE(r.s.StepUntil([&] { return r.victim->isCanMove(); }, 60));
-    EXPECT_NEAR(r.victim->transform()->position().y, 0, 0.1f);
+    r.s.tw.Step(30);
+    EXPECT_TRUE(r.victim->isCanMove());
+    EXPECT_NEAR(r.victim->physics->distToRayCast, r.victim->physics->capsule.footOffsetY(), 0.05f);  // on its feet
 }
 
-TEST(OnFootScenario, RunOverAt50KilledPersonStaysLimp) {
-    RunOver r(2, 5);
+TEST_P(OnFootScenes, RunOverAt50KilledPersonStaysLimp) {
+    RunOver r(2, 5, GetParam());
     ASSERT_TRUE(r.hit);
     EXPECT_EQ(r.victim->live(), 0);
     r.s.tw.Step(60 * 8);

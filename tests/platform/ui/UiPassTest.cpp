@@ -14,6 +14,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiMaterials.h"
 #include "platform/ui/UiModule.h"
 #include "support/TestWorld.h"
@@ -157,6 +159,51 @@ TEST(UiPass, ACanvasStopsDrawingWhenItGoesAndItsCameraGoes) {
     EXPECT_EQ(Render::Records()[size_t(p)].camera, "Screen");
 }
 
+// A canvas hands on the same list (kept by the backend) while nothing in it changes; whatever
+// changes what it shows makes a new list, of that canvas alone.
+TEST(UiPass, ACanvasKeepsItsListUntilWhatItShowsChanges) {
+    UiWorld uw(RenderBackend::Null);
+    Canvas* hud = uw.AddCanvas("Hud", RenderMode::ScreenSpaceOverlay);
+    uw.AddCanvas("Menu", RenderMode::ScreenSpaceOverlay, nullptr, 1);
+    ui::Image* icon = uw.AddImage(hud->object(), Color(1, 0, 0, 1), {0.5f, 0.5f}, {0.5f, 0.5f}, {20, 20});
+    SceneObject* label = uw.rw.world().CreateObject("Label", hud->transform());
+    RectTransform::Of(label)->SetSizeDelta({150, 30});
+    Text* text = label->AddComponent<Text>();
+    text->text = "Lap 1";
+    auto sprite = Sprite::Create(std::make_shared<Texture2D>(8, 8));
+    uw.rw.Step(2);
+    const UiStats& stats = uw.ui->stats();
+    EXPECT_EQ(stats.canvases, 2);
+    EXPECT_EQ(stats.changedLists, 0);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"colour", [&] { icon->color = Color(0, 1, 0, 1); }},
+        {"moved", [&] { RectTransform::Of(icon->object())->SetAnchoredPosition({5, 0}); }},
+        {"resized", [&] { RectTransform::Of(icon->object())->SetSizeDelta({30, 20}); }},
+        {"turned", [&] { icon->transform()->SetLocalEulerAngles({0, 0, 10}); }},
+        {"sprite", [&] { icon->sprite = sprite; }},
+        {"material", [&] { icon->material = UiMaterials::NoDepthTest(); }},
+        {"text", [&] { text->text = "Lap 2"; }},
+        {"font size", [&] { text->fontSize = 20; }},
+        {"hidden", [&] { icon->object()->SetActive(false); }},
+        {"shown again", [&] { icon->object()->SetActive(true); }},
+        {"graphic off", [&] { text->SetEnabled(false); }},
+        {"moved through its transform", [&] { icon->transform()->SetLocalPosition(icon->transform()->localPosition() + Vec3(3, 0, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        uw.rw.Step(1);
+        EXPECT_EQ(stats.changedLists, 1);
+        EXPECT_EQ(stats.canvases, 2);
+        uw.rw.Step(1);
+        EXPECT_EQ(stats.changedLists, 0);
+    }
+}
+
 class UiPassGl : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -181,6 +228,40 @@ TEST_F(UiPassGl, CameraCanvasesLieUnderLaterCamerasScreenCanvasesOverAll) {
     EXPECT_TRUE(test::Near(rw.ScreenPixel(160, 50), Color32{0, 255, 0, 255}));     // B over it
     EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 50), Color32{0, 0, 255, 255}));     // the HUD over both
     EXPECT_TRUE(test::Near(rw.ScreenPixel(85, 50), Color32{255, 255, 255, 255}));  // and only its rect
+}
+
+// Drawn again from what the backend kept while nothing changed, and anew once something did.
+TEST_F(UiPassGl, ACanvasShowsEachChangeAndStaysAsItWasBetween) {
+    test::RenderWorld& rw = uw->rw;
+    rw.AddClearCamera("Cam", {0, 0, -10}, {0, 0, 0}, Color(0, 1, 0, 1));
+    SceneObject* hud = rw.world().CreateObject("Hud");
+    hud->AddComponent<Canvas>();
+    ui::Image* a = uw->AddImage(hud, Color(0, 0, 1, 1), {0.5f, 0.5f}, {0.5f, 0.5f}, {20, 20});
+    SceneObject* menu = rw.world().CreateObject("Menu");
+    menu->AddComponent<Canvas>()->sortingOrder = 1;
+    uw->AddImage(menu, Color(1, 1, 1, 1), {0, 0}, {0, 0}, {20, 20}, {20, 20});
+    const Color32 green{0, 255, 0, 255}, blue{0, 0, 255, 255}, red{255, 0, 0, 255}, white{255, 255, 255, 255};
+    for (int frame = 0; frame < 3; ++frame) {
+        rw.Step(1);
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 50), blue)) << frame;
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(20, 20), white)) << frame;
+    }
+    EXPECT_EQ(uw->ui->stats().changedLists, 0);
+    a->color = Color(1, 0, 0, 1);
+    rw.Step(1);
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 50), red));
+    RectTransform::Of(a->object())->SetAnchoredPosition({50, 0});
+    rw.Step(1);
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 50), green));
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(150, 50), red));
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(20, 20), white));  // the other canvas as it was
+    // Gone for longer than the backend keeps a list, then back.
+    hud->SetActive(false);
+    rw.Step(6);
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(150, 50), green));
+    hud->SetActive(true);
+    rw.Step(1);
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(150, 50), red));
 }
 
 TEST_F(UiPassGl, WorldCanvasesMeetTheSceneDepthUnlessTheirMaterialSaysNot) {

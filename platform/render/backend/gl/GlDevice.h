@@ -68,6 +68,13 @@ struct GTex {
     uint32_t version = 0;
 };
 
+// A UI draw list kept on the GPU while its stamp stays the same.
+struct GUiList {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    uint64_t stamp = 0;
+    uint64_t usedInFrame = 0;
+};
+
 struct GRT {
     const RenderTexture* key = nullptr;
     std::weak_ptr<RenderTexture> ref;
@@ -188,6 +195,11 @@ private:
     void DrawParticles(const CameraFrame& f);
     void DrawLines(const std::vector<LineSegment>& lines, const Mat4& viewProj);
     void DrawUiList(const UiDrawList& list, const CameraFrame& f, const Mat4& viewProj, bool inWorld);
+    // Binds the vertex array holding the list's vertices and indices: the list's own while its
+    // stamp is unchanged (uploaded once), the streamed one for an unstamped list.
+    void BindUiList(const UiDrawList& list);
+    static void MakeUiArrays(GLuint& vao, GLuint& vbo, GLuint& ibo);
+    void SweepUiLists(bool all);
     void RunCommandLists(const CameraFrame& f, CamBuf& b);
     void RunEffects(const CameraFrame& f, CamBuf& b);
     void Fullscreen(Prog& p);
@@ -227,6 +239,8 @@ private:
     // lights, no fog).
     GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
     CameraFrame uiFrame_;
+    std::unordered_map<const UiDrawList*, GUiList> uiLists_;
+    uint64_t frames_ = 0;  // frames shown
 };
 
 }  // namespace eng::gfx::gl

@@ -279,6 +279,7 @@ CamBuf& GlDevice::BuffersFor(int w, int h, bool hdr, bool deferred) {
 void GlDevice::Sweep() {
     lastMesh_ = nullptr;
     lastMeshG_ = nullptr;
+    SweepUiLists(false);
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.ref.expired()) {
             glDeleteVertexArrays(1, &it->second.vao);

@@ -21,14 +21,62 @@ bool DepthTested(const Material& m) { return !m.HasFloat("_ZTest") || m.GetFloat
 
 }  // namespace
 
+void GlDevice::MakeUiArrays(GLuint& vao, GLuint& vbo, GLuint& ibo) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, pos));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, uv));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), (void*)offsetof(UiVertex, color));
+    glBindVertexArray(0);
+}
+
+void GlDevice::BindUiList(const UiDrawList& list) {
+    lastMesh_ = nullptr;
+    GLenum usage = GL_STREAM_DRAW;
+    GLuint vao = uiVao_, vbo = uiVbo_;
+    bool upload = true;
+    if (list.stamp) {
+        GUiList& g = uiLists_[&list];
+        if (!g.vao) MakeUiArrays(g.vao, g.vbo, g.ibo);
+        g.usedInFrame = frames_;
+        upload = g.stamp != list.stamp;
+        g.stamp = list.stamp;
+        vao = g.vao;
+        vbo = g.vbo;
+        usage = GL_STATIC_DRAW;
+    }
+    glBindVertexArray(vao);
+    if (!upload) return;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(), usage);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)), list.indices.data(), usage);
+}
+
+void GlDevice::SweepUiLists(bool all) {
+    // A list not drawn in the last few frames gives its buffers back (its canvas went, or draws
+    // nothing now); drawn again, it is uploaded again.
+    for (auto it = uiLists_.begin(); it != uiLists_.end();) {
+        if (all || it->second.usedInFrame + 3 < frames_) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = uiLists_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void GlDevice::DrawUiList(const UiDrawList& list, const CameraFrame& f, const Mat4& viewProj, bool inWorld) {
     if (list.Empty()) return;
-    glBindVertexArray(uiVao_);
-    lastMesh_ = nullptr;
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)), list.indices.data(),
-                 GL_STREAM_DRAW);
+    BindUiList(list);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -103,6 +103,7 @@ void GlDevice::EndFrame() {
     glBlitFramebuffer(0, 0, screenW_, screenH_, 0, 0, screenW_, screenH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(window_);
+    ++frames_;
     Sweep();
 }
 
