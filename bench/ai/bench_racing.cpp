@@ -23,16 +23,13 @@
 #include "ai/RQ_AI_Trassa.h"
 #include "ai/RQ_Race.h"
 #include "ai/RQ_WayPoint.h"
+#include "bench/support/BenchCar.h"
 #include "bench/support/PhysicsBench.h"
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"
-#include "platform/physics/Body.h"
 #include "players/RQ_InputControl.h"
 #include "vehicles/RQ_CarControl.h"
-#include "vehicles/RQ_CarEngine.h"
 #include "vehicles/RQ_CarPh.h"
-#include "vehicles/RQ_CarPhWheel.h"
-#include "vehicles/RQ_ParamWheel.h"
 
 namespace {
 
@@ -164,36 +161,7 @@ struct OneCar {
     bench::PhysicsBench pb{600, 100};
     RQ_CarPh* ph = nullptr;
     OneCar() {
-        World& w = pb.world();
-        SceneObject* root = w.CreateObject("Car");
-        root->SetLayer(Layers::NameToLayer("Car"));
-        root->transform()->SetPosition({0, 0.4f, 0});
-        Body* body = root->AddComponent<Body>();
-        body->SetMass(1200);
-        body->SetNeverSleep(true);
-        auto* hull = root->AddComponent<BoxCollider>();
-        hull->SetSize({1.8f, 0.5f, 4.2f});
-        hull->SetCenter({0, 0.5f, 0});
-        root->AddComponent<RQ_ParamWheel>();
-        auto* en = root->AddComponent<RQ_CarEngine>();
-        en->forward = AnimationCurve::Linear(0, 1, 2, 0.2f);
-        en->back = AnimationCurve::Linear(0, 0.6f, 1, 0.1f);
-        ph = root->AddComponent<RQ_CarPh>();
-        ph->engine = en;
-        const Vec3 mounts[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
-        std::vector<RQ_CarPhWheel*> wheels;
-        for (int k = 0; k < 4; ++k) {
-            SceneObject* wo = w.CreateObject("W", root->transform());
-            wo->transform()->SetLocalPosition(mounts[k]);
-            auto* wh = wo->AddComponent<RQ_CarPhWheel>();
-            wh->is_steering = k < 2;
-            wh->is_leading = k >= 2;
-            wh->Init(wo->transform(), ph);
-            wheels.push_back(wh);
-        }
-        ph->Init(nullptr, wheels);
-        ph->user_input.v_up = 0.3f;
-        ph->user_input.v_left = 0.2f;
+        ph = bench::MakeCirclingCar(pb.world(), "Car", {0, 0.4f, 0});
         for (int i = 0; i < 90; ++i) Step();
     }
     double Step() {

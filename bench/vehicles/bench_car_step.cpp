@@ -17,22 +17,17 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/mesh/MeshGen.h"
-#include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/backend/bullet/BulletWorld.h"
+#include "bench/support/BenchCar.h"
 #include "bench/support/PhysicsBench.h"
-#include "vehicles/RQ_CarEngine.h"
 #include "vehicles/RQ_CarPh.h"
-#include "vehicles/RQ_CarPhWheel.h"
-#include "vehicles/RQ_ParamWheel.h"
 
 namespace {
 
 using namespace eng;
 using Clock = std::chrono::steady_clock;
-
-const Vec3 kMounts[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
 
 // Bullet's own vehicle ray (btDefaultVehicleRaycaster: the closest hit of a world ray test), except
 // that it also takes a static collision object as ground. The default one accepts only rigid
@@ -78,43 +73,11 @@ struct Scene {
         while (side * side < n) ++side;
         for (int i = 0; i < n; ++i) {
             const float x = float(i % side) * 8.0f - 150.0f, z = float(i / side) * 10.0f - 150.0f;
-            cars.push_back(MakeOurCar(w, {x, 0.4f, z}, i));
+            cars.push_back(bench::MakeCirclingCar(w, "Car" + std::to_string(i), {x, 0.4f, z}));
             bullet.push_back(MakeBulletCar({x + 200.0f, 0.9f, z}));
         }
         // Let both kinds settle on their wheels.
         for (int i = 0; i < 90; ++i) Step(1.0f / 60.0f);
-    }
-
-    RQ_CarPh* MakeOurCar(World& w, Vec3 pos, int i) {
-        SceneObject* root = w.CreateObject("Car" + std::to_string(i));
-        root->SetLayer(Layers::NameToLayer("Car"));
-        root->transform()->SetPosition(pos);
-        Body* body = root->AddComponent<Body>();
-        body->SetMass(1200);
-        body->SetNeverSleep(true);
-        auto* hull = root->AddComponent<BoxCollider>();
-        hull->SetSize({1.8f, 0.5f, 4.2f});
-        hull->SetCenter({0, 0.5f, 0});
-        root->AddComponent<RQ_ParamWheel>();
-        auto* en = root->AddComponent<RQ_CarEngine>();
-        en->forward = AnimationCurve::Linear(0, 1, 2, 0.2f);
-        en->back = AnimationCurve::Linear(0, 0.6f, 1, 0.1f);
-        auto* ph = root->AddComponent<RQ_CarPh>();
-        ph->engine = en;
-        std::vector<RQ_CarPhWheel*> wheels;
-        for (int k = 0; k < 4; ++k) {
-            SceneObject* wo = w.CreateObject("W", root->transform());
-            wo->transform()->SetLocalPosition(kMounts[k]);
-            auto* wh = wo->AddComponent<RQ_CarPhWheel>();
-            wh->is_steering = k < 2;
-            wh->is_leading = k >= 2;
-            wh->Init(wo->transform(), ph);
-            wheels.push_back(wh);
-        }
-        ph->Init(nullptr, wheels);
-        ph->user_input.v_up = 0.3f;
-        ph->user_input.v_left = 0.2f;
-        return ph;
     }
 
     BulletCar MakeBulletCar(Vec3 pos) {
@@ -135,7 +98,7 @@ struct Scene {
         b.vehicle = std::make_unique<btRaycastVehicle>(tuning, b.chassis.get(), b.raycaster.get());
         b.vehicle->setCoordinateSystem(0, 1, 2);
         for (int k = 0; k < 4; ++k) {
-            const Vec3 m = kMounts[k];
+            const Vec3 m = bench::kWheelMounts[k];
             btWheelInfo& wi = b.vehicle->addWheel(btVector3(m.x, -0.2f, m.z), btVector3(0, -1, 0), btVector3(-1, 0, 0),
                                                   0.14f, 0.32f, tuning, k < 2);
             wi.m_suspensionStiffness = 20;
