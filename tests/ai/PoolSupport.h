@@ -1,9 +1,10 @@
 #pragma once
 // The actor pools' surroundings for the pool and spawner tests: the "Created" parents the pools put
-// their actors under, and a pool of templates made live in one step.
+// their actors under, a pool of templates made live in one step, and the traffic switched off.
 #include <vector>
 
 #include "ai/RQ_ControlArray.h"
+#include "ai/RQ_TrafficSpawner.h"
 #include "platform/core/World.h"
 #include "vehicles/RQ_Created.h"
 
@@ -26,6 +27,14 @@ inline RQ_ControlArray* MakePool(eng::World& w, RQ_ControlArray::Type kind, cons
     for (RQ_Control* t : templates) p->controls.push_back(t);
     o->SetActive(true);
     return p;
+}
+
+// Switches the scene's traffic spawners off, for runs about something else than the traffic;
+// gives them back so a test can switch them on again.
+inline std::vector<RQ_TrafficSpawner*> StopTraffic(eng::World& w) {
+    std::vector<RQ_TrafficSpawner*> spawners = w.FindObjectsOfType<RQ_TrafficSpawner>();
+    for (RQ_TrafficSpawner* s : spawners) s->SetEnabled(false);
+    return spawners;
 }
 
 }  // namespace ai_test

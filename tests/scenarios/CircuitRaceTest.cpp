@@ -13,6 +13,7 @@
 #include "ai/RQ_AI_Racing.h"
 #include "ai/RQ_AI_Trassa.h"
 #include "ai/RQ_Race.h"
+#include "ai/PoolSupport.h"
 #include "ai/RQ_TrafficSpawner.h"
 #include "ai/RQ_WayPoint.h"
 #include "frame/RQ_Game_Camera.h"
@@ -52,7 +53,7 @@ public:
         Content::LoadScene(tw.world(), "Main", 0);
         Content::LoadScene(tw.world(), "RaceTest", 1);
         // The race alone: no traffic or passers-by for the test's driver to weave through.
-        for (RQ_TrafficSpawner* s : tw.world().FindObjectsOfType<RQ_TrafficSpawner>()) s->SetEnabled(false);
+        ai_test::StopTraffic(tw.world());
         moneyBefore = RQ_Money::Count();
         savedBefore = Prefs::GetString("M");
     }

@@ -15,6 +15,7 @@
 #include "ai/RQ_ControlArray.h"
 #include "ai/RQ_Spawn.h"
 #include "ai/RQ_SpawnPos.h"
+#include "ai/PoolSupport.h"
 #include "ai/RQ_TrafficSpawner.h"
 #include "ai/RQ_WayPoint.h"
 #include "characters/RQ_PlayerControl.h"
@@ -317,8 +318,7 @@ TEST_F(City, AParkingSpotPutsAPooledCarOnItsGroundAsTheCameraComesNear) {
     const Vec3 p = spot->transform()->position();
     // The traffic spawners would take the freed car back out of the pool for the street ahead of
     // the camera; this is about the parking spot alone.
-    std::vector<RQ_TrafficSpawner*> spawners = w().FindObjectsOfType<RQ_TrafficSpawner>();
-    for (RQ_TrafficSpawner* s : spawners) s->SetEnabled(false);
+    std::vector<RQ_TrafficSpawner*> spawners = ai_test::StopTraffic(w());
     struct Restore {
         std::vector<RQ_TrafficSpawner*>& list;
         ~Restore() {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ai/PoolSupport.h"
 #include "ai/RQ_TrafficSpawner.h"
 #include "characters/RQ_PlayerControl.h"
 #include "characters/RQ_PlayerEnterTo.h"
@@ -79,7 +80,7 @@ public:
     // Keeps the scene's traffic spawners from putting pooled cars and people round the player:
     // the runs that use it are about the player alone.
     void StopTraffic() {
-        for (RQ_TrafficSpawner* sp : world().FindObjectsOfType<RQ_TrafficSpawner>()) sp->SetEnabled(false);
+        ai_test::StopTraffic(world());
     }
 
     // The scene's car by object name.

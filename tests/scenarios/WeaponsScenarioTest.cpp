@@ -77,7 +77,7 @@ struct Street : eng::test::OnFootScene {
     eng::Camera* eye = nullptr;
 
     Street() : OnFootScene("City") {
-        for (RQ_TrafficSpawner* s : world().FindObjectsOfType<RQ_TrafficSpawner>()) s->SetEnabled(false);
+        StopTraffic();
         car = Car("Player Car");
     }
     // Player 1 `back` metres behind the parked car on its lane, looking at the middle of its tail.
