@@ -116,9 +116,24 @@ void Component::StopRoutine(uint64_t id) { object_->world()->StopRoutine(id); }
 void Component::StopAllRoutines() { object_->world()->StopRoutines(this); }
 
 // ---- transform --------------------------------------------------------------------------------
+int Transform::AddWatchHook(WatchHook hook) {
+    for (int i = 0; i < 8; ++i)
+        if (!watchHooks_[i]) {
+            watchHooks_[i] = hook;
+            return i;
+        }
+    return -1;
+}
+
+void Transform::NotifyWatchers() {
+    for (int i = 0; i < 8 && watch_; ++i)
+        if (((watch_ >> i) & 1u) && watchHooks_[i]) watchHooks_[i](this);
+}
+
 void Transform::MarkDirty() {
     ++poseVersion_;
     hasChanged = true;
+    if (watch_) NotifyWatchers();
     if (dirty_) return;  // descendants are dirty already
     dirty_ = true;
     for (Transform* c : children_) c->MarkDirty();
@@ -324,6 +339,7 @@ void Transform::DetachChildren() {
 void SceneObject::SetLayer(int layer) {
     if (layer == layer_) return;
     layer_ = layer;
+    if (transform_ && transform_->watch_) transform_->NotifyWatchers();
     if (world_)
         for (WorldListener* l : world_->listeners_) l->OnLayerChanged(this);
 }

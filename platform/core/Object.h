@@ -276,11 +276,26 @@ public:
     // Called whenever this transform's world pose may have changed (the UI layer listens).
     uint32_t PoseVersion() const { return poseVersion_; }
 
+    // Watchers: a facility that keeps something derived from an object's pose or layer (a
+    // spatial index, say) registers a hook once and marks the transforms it follows with the
+    // hook's bit. The hook runs when a marked transform's world pose may have changed (its own
+    // move or a parent's) and when its object's layer changes; it may clear the bit.
+    using WatchHook = void (*)(Transform*);
+    // The bit of a new hook (at most eight hooks; -1 when none is left).
+    static int AddWatchHook(WatchHook hook);
+    void SetWatched(int bit, bool on) {
+        if (bit < 0) return;
+        if (on) watch_ = uint8_t(watch_ | (1u << bit));
+        else watch_ = uint8_t(watch_ & ~(1u << bit));
+    }
+    bool IsWatched(int bit) const { return bit >= 0 && ((watch_ >> bit) & 1u); }
+
 private:
     friend class SceneObject;
     friend class World;
     void MarkDirty();
     void UpdateCache() const;
+    void NotifyWatchers();
     Vec3 localPos_{0, 0, 0};
     Quat localRot_{};
     Vec3 localScale_{1, 1, 1};
@@ -291,6 +306,8 @@ private:
     mutable Vec3 worldPos_;
     mutable Quat worldRot_;
     uint32_t poseVersion_ = 0;
+    uint8_t watch_ = 0;
+    static inline WatchHook watchHooks_[8] = {};
 };
 
 class SceneObject : public EngineObject {

@@ -57,14 +57,15 @@ void Mesh::SetTriangles(std::vector<uint32_t> indices, int sub) {
 void Mesh::RecalculateBounds() {
     if (vertices.empty()) {
         bounds = Bounds();
-        return;
+    } else {
+        Vec3 mn = vertices[0], mx = vertices[0];
+        for (const Vec3& v : vertices) {
+            mn = Vec3::Min(mn, v);
+            mx = Vec3::Max(mx, v);
+        }
+        bounds.SetMinMax(mn, mx);
     }
-    Vec3 mn = vertices[0], mx = vertices[0];
-    for (const Vec3& v : vertices) {
-        mn = Vec3::Min(mn, v);
-        mx = Vec3::Max(mx, v);
-    }
-    bounds.SetMinMax(mn, mx);
+    if (boundsWatched_.on && boundsHook_) boundsHook_(this);
 }
 
 void Mesh::RecalculateNormals() {

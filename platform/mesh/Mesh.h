@@ -58,6 +58,13 @@ public:
 
     // Bounds around every vertex (zero bounds at the origin without vertices).
     void RecalculateBounds();
+    // Whoever keeps boxes derived from a mesh's bounds (the renderers' spatial index) sets a hook
+    // and marks the meshes it follows; RecalculateBounds calls the hook for a marked mesh. The
+    // mark is not copied with the mesh.
+    using BoundsHook = void (*)(Mesh*);
+    static void SetBoundsHook(BoundsHook hook) { boundsHook_ = hook; }
+    void SetBoundsWatched(bool on) { boundsWatched_.on = on; }
+    bool BoundsWatched() const { return boundsWatched_.on; }
     // Per-vertex normals: the area-weighted sum of the face normals of the triangles using the
     // vertex, normalised. A vertex no triangle uses gets a zero normal. Triangles with an index
     // out of range are skipped.
@@ -90,8 +97,16 @@ public:
     bool Validate(std::string* why = nullptr) const;
 
 private:
+    struct Mark {
+        bool on = false;
+        Mark() = default;
+        Mark(const Mark&) {}
+        Mark& operator=(const Mark&) { return *this; }
+    };
     uint32_t version_ = 0;
     uint32_t indexVersion_ = 0;
+    Mark boundsWatched_;
+    static inline BoundsHook boundsHook_ = nullptr;
 };
 
 }  // namespace eng

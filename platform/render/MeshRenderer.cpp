@@ -1,5 +1,7 @@
 #include "platform/render/MeshRenderer.h"
 
+#include "platform/render/RendererIndex.h"
+
 namespace eng {
 
 QV_COMPONENT(MeshFilter);
@@ -14,16 +16,40 @@ std::vector<MeshRenderer*>& Registry() {
 
 const std::vector<MeshRenderer*>& MeshRenderer::Active() { return Registry(); }
 
+void MeshSlot::Set(std::shared_ptr<Mesh> m) {
+    const bool other = m.get() != get();
+    static_cast<std::shared_ptr<Mesh>&>(*this) = std::move(m);
+    if (other && owner_) owner_->TellRenderers();
+}
+
+MeshFilter::MeshFilter() {
+    mesh.owner_ = this;
+    ++generation_;
+}
+MeshFilter::~MeshFilter() { ++generation_; }
+
+void MeshFilter::OnCreate() { TellRenderers(); }
+void MeshFilter::OnDestroy() { TellRenderers(); }
+
+void MeshFilter::TellRenderers() {
+    const SceneObject* o = object();
+    if (!o) return;
+    for (Component* c : o->components())
+        if (auto* r = dynamic_cast<MeshRenderer*>(c)) RendererIndex::Get().Changed(r);
+}
+
 MeshRenderer::~MeshRenderer() { Unregister(); }
 
 void MeshRenderer::OnEnable() {
     if (index_ >= 0) return;
     index_ = int(Registry().size());
     Registry().push_back(this);
+    RendererIndex::Get().Add(this);
 }
 void MeshRenderer::OnDisable() { Unregister(); }
 
 void MeshRenderer::Unregister() {
+    RendererIndex::Get().Remove(this);
     if (index_ < 0) return;
     auto& r = Registry();
     MeshRenderer* last = r.back();
@@ -53,7 +79,13 @@ std::shared_ptr<Material> MeshRenderer::material() {
     return m.empty() ? nullptr : m[0];
 }
 
-MeshFilter* MeshRenderer::filter() const { return object()->GetComponent<MeshFilter>(); }
+MeshFilter* MeshRenderer::filter() const {
+    if (filterGeneration_ != MeshFilter::Generation() || (filter_ && filter_->IsDestroyed())) {
+        filter_ = object()->GetComponent<MeshFilter>();
+        filterGeneration_ = MeshFilter::Generation();
+    }
+    return filter_;
+}
 
 Bounds MeshRenderer::bounds() const {
     const Transform* t = transform();

@@ -13,10 +13,47 @@ namespace eng {
 enum class ShadowCastingMode { Off, On, ShadowsOnly };
 QV_ENUM_NAMES(ShadowCastingMode, "Off", "On", "ShadowsOnly")
 
+class MeshFilter;
+
+// The mesh a filter holds: a shared pointer that tells the renderers on the filter's object when
+// another mesh takes its place (assigning it is all a caller does).
+class MeshSlot : public std::shared_ptr<Mesh> {
+public:
+    MeshSlot() = default;
+    MeshSlot(const MeshSlot& o) : std::shared_ptr<Mesh>(o) {}
+    MeshSlot& operator=(const MeshSlot& o) {
+        Set(o);
+        return *this;
+    }
+    MeshSlot& operator=(std::shared_ptr<Mesh> m) {
+        Set(std::move(m));
+        return *this;
+    }
+    void reset() { Set(nullptr); }
+
+private:
+    friend class MeshFilter;
+    void Set(std::shared_ptr<Mesh> m);
+    MeshFilter* owner_ = nullptr;
+};
+
+// Content gives the mesh as any asset field; a value set this way tells the renderers too.
+template <>
+struct FieldTraits<MeshSlot> : FieldTraits<std::shared_ptr<Mesh>> {
+    static bool Parse(std::string_view t, MeshSlot& v, LoadContext& ctx) {
+        std::shared_ptr<Mesh> m;
+        const bool ok = FieldTraits<std::shared_ptr<Mesh>>::Parse(t, m, ctx);
+        v = std::move(m);
+        return ok;
+    }
+};
+
 class MeshFilter : public Component {
 public:
+    MeshFilter();
+    ~MeshFilter() override;
     // Content names meshes by generator text ("box 2 1 4") or mesh asset name.
-    std::shared_ptr<Mesh> mesh;
+    MeshSlot mesh;
 
     const std::shared_ptr<Mesh>& sharedMesh() const { return mesh; }
     void SetMesh(std::shared_ptr<Mesh> m) { mesh = std::move(m); }
@@ -25,6 +62,18 @@ public:
         Component::Describe(f);
         f.Add("mesh", &MeshFilter::mesh);
     }
+
+    void OnCreate() override;
+    void OnDestroy() override;
+
+    // Changes with every filter made or freed anywhere (the renderers' cached filters follow it).
+    static uint64_t Generation() { return generation_; }
+
+private:
+    friend class MeshSlot;
+    // The renderers on this object draw another mesh now.
+    void TellRenderers();
+    static inline uint64_t generation_ = 1;
 };
 
 class MeshRenderer : public Component {
@@ -45,9 +94,13 @@ public:
     std::shared_ptr<Material> material();
     bool HasInstanceMaterials() const { return instanced_; }
 
+    // The object's mesh filter (cached; found again once a filter anywhere is made or freed).
     MeshFilter* filter() const;
     // World-space box around the mesh (zero-size at the object's position without a mesh).
     virtual Bounds bounds() const;
+    // True when bounds() follows from this object's pose and its mesh alone (a skinned renderer's
+    // follows its bones): such a renderer may wait in the spatial index while it stays put.
+    virtual bool BoundsFollowPose() const { return true; }
     // The bone matrices a skinned renderer draws its mesh with this frame (null: not skinned).
     virtual const std::vector<Mat4>* SkinMatrices() const { return nullptr; }
     // Seen by at least one camera in the last rendered frame.
@@ -70,10 +123,26 @@ public:
     int64_t visibleFrame_ = -1;
     static inline int64_t lastRenderFrame_ = 0;
 
+    // Where the renderers' spatial index keeps it.
+    struct IndexPlace {
+        int8_t kind = 0;  // none, grid, large, moving
+        int cell = -1;
+        int slot = -1;
+        int meshSlot = -1;  // among the grid users of its mesh
+        Mesh* mesh = nullptr;
+        int64_t quietSince = 0;
+        Bounds last;
+        bool haveLast = false;
+    };
+    IndexPlace indexPlace_;
+    int RegistryIndex() const { return index_; }
+
 private:
     void Unregister();
     int index_ = -1;
     bool instanced_ = false;
+    mutable MeshFilter* filter_ = nullptr;
+    mutable uint64_t filterGeneration_ = 0;
     mutable uint32_t boundsPose_ = ~0u;
     mutable uint32_t boundsMesh_ = 0;
     mutable const Transform* boundsTransform_ = nullptr;

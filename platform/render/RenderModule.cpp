@@ -18,6 +18,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Particles.h"
 #include "platform/render/Render.h"
+#include "platform/render/RendererIndex.h"
 #include "platform/render/Screen.h"
 #include "platform/render/UiDrawList.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -27,35 +28,14 @@ namespace eng {
 
 namespace {
 
-struct FrustumTest {
-    Vec4 planes[6];
-    void From(const Mat4& m) {
-        Vec4 r0 = m.Row(0), r1 = m.Row(1), r2 = m.Row(2), r3 = m.Row(3);
-        planes[0] = r3 + r0;
-        planes[1] = r3 - r0;
-        planes[2] = r3 + r1;
-        planes[3] = r3 - r1;
-        planes[4] = r3 + r2;
-        planes[5] = r3 - r2;
-    }
-    // False only when the box lies wholly outside one plane.
-    bool Visible(const Bounds& b) const {
-        for (const Vec4& p : planes) {
-            float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
-            float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
-            if (d + r < 0) return false;
-        }
-        return true;
-    }
-};
-
-// Squared distance from p to the nearest point of the box (0 inside it).
-float SqrDistanceToBox(const Vec3& p, const Bounds& b) {
-    const Vec3 d = p - b.center;
-    const float x = std::max(std::fabs(d.x) - b.extents.x, 0.0f);
-    const float y = std::max(std::fabs(d.y) - b.extents.y, 0.0f);
-    const float z = std::max(std::fabs(d.z) - b.extents.z, 0.0f);
-    return x * x + y * y + z * z;
+// The renderers the index finds for q, in the order of the renderers' list; returns how many it
+// left out for lying outside the view.
+int CollectInOrder(const RendererIndex::Query& q, std::vector<MeshRenderer*>& out) {
+    out.clear();
+    int left = 0;
+    RendererIndex::Get().Collect(q, out, &left);
+    std::sort(out.begin(), out.end(), [](const MeshRenderer* a, const MeshRenderer* b) { return a->RegistryIndex() < b->RegistryIndex(); });
+    return left;
 }
 
 bool HasCallback(const Component* c, uint32_t bit) { return (c->Type().callbacks & bit) != 0; }
@@ -144,6 +124,7 @@ void RenderModule::DrawCameras() {
     device_->BeginFrame();
     frameOpen_ = true;
     MeshRenderer::lastRenderFrame_ = Time::Frame();
+    RendererIndex::Get().NextFrame();
     if (w) {
         std::vector<Camera*> cams;
         for (Camera* c : Camera::allCameras())
@@ -229,7 +210,7 @@ void RenderModule::RenderCamera(Camera* cam) {
     f.hdr = cam->allowHDR;
     f.depthTexture = cam->depthTexture;
 
-    FrustumTest ft;
+    Frustum ft;
     ft.From(f.viewProj);
     const int skinWeights = SkinnedMeshRenderer::WeightsPerVertex();
     // Squared cull distance per layer (0: none).
@@ -238,8 +219,16 @@ void RenderModule::RenderCamera(Camera* cam) {
         const float d = cam->CullDistance(l);
         cullSq[l] = d * d;
     }
+    // The index hands out every renderer that may be in view; each is tested as a walk over all
+    // of them would, in the order of that walk.
+    RendererIndex::Query q;
+    q.frustum = ft;
+    q.eye = f.position;
+    q.layers = uint32_t(cam->cullingMask);
+    q.cullSq = cullSq;
+    stats_.culled += CollectInOrder(q, candidates_);
     visible_.clear();
-    for (MeshRenderer* r : MeshRenderer::Active()) {
+    for (MeshRenderer* r : candidates_) {
         const int layer = r->object()->layer();
         if (!Live(r, w) || !cam->SeesLayer(layer)) continue;
         MeshFilter* mf = r->filter();
@@ -353,9 +342,12 @@ void RenderModule::RenderCamera(Camera* cam) {
         f.shadows = true;
         f.shadowStrength = Clamp01(sun->shadowStrength);
         f.shadowBias = sun->shadowBias;
-        FrustumTest st;
-        st.From(f.shadowViewProj);
-        for (MeshRenderer* r : MeshRenderer::Active()) {
+        RendererIndex::Query sq;
+        sq.frustum.From(f.shadowViewProj);
+        sq.layers = uint32_t(cam->cullingMask);
+        const Frustum& st = sq.frustum;
+        CollectInOrder(sq, candidates_);
+        for (MeshRenderer* r : candidates_) {
             if (r->shadowCastingMode == ShadowCastingMode::Off || !Live(r, w) || !cam->SeesLayer(r->object()->layer())) continue;
             MeshFilter* mf = r->filter();
             if (!mf || !mf->mesh || !st.Visible(r->bounds())) continue;

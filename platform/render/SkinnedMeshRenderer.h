@@ -28,6 +28,7 @@ public:
     const std::vector<Mat4>& BoneMatrices() const;
     const std::vector<Mat4>* SkinMatrices() const override;
     Bounds bounds() const override;
+    bool BoundsFollowPose() const override { return false; }
     // Bones per vertex the current quality draws with (2 or 4).
     static int WeightsPerVertex();
 

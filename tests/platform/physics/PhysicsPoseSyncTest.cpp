@@ -12,7 +12,7 @@
 namespace eng::test {
 namespace {
 
-enum class Mover { Kinematic, Dynamic, SleepingDynamic, ChildOfABody, Static };
+enum class Mover { Kinematic, Dynamic, SleepingDynamic, ChildOfABody, Static, StaticUnderAParent };
 enum class Sync { Step, Explicit };
 
 struct PoseCase {
@@ -56,8 +56,16 @@ struct Scene {
             case Mover::Static:
                 hit = pw.Box("Post", {0, 1, 0}, {1, 1, 1}, 0);
                 break;
+            case Mover::StaticUnderAParent: {
+                // A still collider carried by a plain object that game code moves (a sign on a gate).
+                SceneObject* gate = pw.Object("Gate", {0, 0, 0});
+                hit = pw.world().CreateObject("Sign", gate->transform());
+                hit->transform()->SetLocalPosition({0, 1, 0});
+                hit->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+                break;
+            }
         }
-        moved = hit->transform();
+        moved = m == Mover::StaticUnderAParent ? hit->transform()->parent() : hit->transform();
         pw.Step(m == Mover::SleepingDynamic ? 400 : 2);
         if (m == Mover::SleepingDynamic) EXPECT_TRUE(hit->GetComponent<Body>()->IsSleeping());
     }
@@ -96,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PoseCase{"SleepingAtASync", Mover::SleepingDynamic, Sync::Explicit},
                       PoseCase{"CarriedPartAtTheStep", Mover::ChildOfABody, Sync::Step},
                       PoseCase{"CarriedPartAtASync", Mover::ChildOfABody, Sync::Explicit},
-                      PoseCase{"StaticAtTheStep", Mover::Static, Sync::Step}),
+                      PoseCase{"StaticAtTheStep", Mover::Static, Sync::Step},
+                      PoseCase{"StaticAtASync", Mover::Static, Sync::Explicit},
+                      PoseCase{"StaticUnderAMovedParentAtTheStep", Mover::StaticUnderAParent, Sync::Step},
+                      PoseCase{"StaticUnderAMovedParentAtASync", Mover::StaticUnderAParent, Sync::Explicit}),
     [](const ::testing::TestParamInfo<PoseCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

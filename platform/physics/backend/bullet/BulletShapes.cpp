@@ -182,6 +182,7 @@ void BulletWorld::RebuildCollider(ColliderState& s) {
     dyn_->addCollisionObject(o, 1, -1);
     s.inWorld = true;
     s.poseVersion = c->transform()->PoseVersion();
+    c->transform()->SetWatched(WatchBit(), true);
 }
 
 }  // namespace eng

@@ -72,14 +72,33 @@ void BulletWorld::SyncPoses(bool bounds) {
         if (s.childPoses) UpdateChildPoses(s, bounds);
         if (s.moveTarget) ApplyKinematicTarget(s);
     }
-    for (auto& cp : colliders_) {
+    // Colliders of their own (static ones, triggers): only those whose transform moved.
+    movedScratch_.swap(movedColliders_);
+    for (ColliderState* cp : movedScratch_) {
         ColliderState& c = *cp;
-        if (!c.inWorld || !c.object) continue;
+        c.movedQueued = false;
+        if (!c.inWorld || !c.object || !c.c) continue;
         uint32_t v = c.c->transform()->PoseVersion();
         if (v == c.poseVersion) continue;
         c.poseVersion = v;
         c.object->setWorldTransform(ColliderWorld(c));
         dyn_->updateSingleAabb(c.object.get());
+    }
+    movedScratch_.clear();
+}
+
+int BulletWorld::WatchBit() {
+    static const int bit = Transform::AddWatchHook(&BulletWorld::OnColliderTransform);
+    return bit;
+}
+
+void BulletWorld::OnColliderTransform(Transform* t) {
+    for (Component* comp : t->object()->components()) {
+        auto* col = dynamic_cast<Collider*>(comp);
+        ColliderState* s = col ? col->state_ : nullptr;
+        if (!s || !s->owner || s->movedQueued) continue;
+        s->movedQueued = true;
+        s->owner->movedColliders_.push_back(s);
     }
 }
 

@@ -183,6 +183,7 @@ void BulletWorld::Register(Collider* c) {
     s->ref = c;
     s->id = nextId_++;
     s->rec.collider = s.get();
+    s->owner = this;
     c->state_ = s.get();
     s->body = FindBodyFor(c);
     ColliderState* raw = s.get();
@@ -204,6 +205,8 @@ void BulletWorld::Unregister(Collider* c) {
     s->c = nullptr;
     EraseValue(dirtyColliders_, s);
     s->queued = false;
+    if (s->movedQueued) EraseValue(movedColliders_, s);
+    s->movedQueued = false;
     if (auto dead = Take(colliders_, s)) deadColliders_.push_back(std::move(dead));
 }
 

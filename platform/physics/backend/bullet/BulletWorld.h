@@ -21,6 +21,8 @@
 
 namespace eng {
 
+class BulletWorld;
+
 namespace detail {
 
 // Ray queries against convex shapes use the GJK caster: the default approximate one misses a large
@@ -63,6 +65,8 @@ struct ColliderState {
     bool dirty = true;      // shape or placement must be rebuilt
     bool queued = false;
     uint32_t poseVersion = 0;
+    BulletWorld* owner = nullptr;
+    bool movedQueued = false;  // on the owner's list of moved colliders
     float volume = 0;
     Vec3 localCentre;       // centre in the body frame (compound children)
     bool Moving() const;    // follows a body (a trigger on a body)
@@ -235,6 +239,11 @@ private:
     std::vector<std::unique_ptr<detail::BodyState>> bodies_;
     std::vector<std::unique_ptr<detail::JointState>> joints_;
     std::vector<detail::ColliderState*> dirtyColliders_;
+    // Colliders with an object of their own whose transform may have moved since the last sync
+    // (their transforms are watched, so the sync does not look at every still collider).
+    std::vector<detail::ColliderState*> movedColliders_, movedScratch_;
+    static void OnColliderTransform(Transform* t);
+    static int WatchBit();
     std::vector<detail::BodyState*> dirtyBodies_;
     std::vector<detail::BodyState*> bodyOrder_;  // parents before children
     bool attachDirty_ = false;

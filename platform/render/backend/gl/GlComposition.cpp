@@ -2,6 +2,7 @@
 // transparent surfaces, particles and lines, the image effects, then the copy into the target's
 // viewport; and pixel lines over a camera's picture.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/backend/gl/GlShaders.h"
 #include "platform/render/backend/gl/GlDevice.h"
@@ -20,6 +21,70 @@ void GlDevice::BindDest(const CameraFrame& f, GLuint& fbo, int& w, int& h) {
         w = screenW_;
         h = screenH_;
     }
+}
+
+namespace {
+
+// The pixels of a (pw x ph) picture that a light reaching `range` from p can touch: the screen
+// box around its cube's corners (the whole picture when the cube reaches behind the eye). False
+// when the box is empty.
+bool LightRect(const Mat4& viewProj, const Vec3& p, float range, int pw, int ph, int rect[4]) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 c = p + Vec3((i & 1) ? range : -range, (i & 2) ? range : -range, (i & 4) ? range : -range);
+        const Vec4 h = viewProj * Vec4(c.x, c.y, c.z, 1);
+        if (!(h.w > 1e-3f)) {
+            rect[0] = 0, rect[1] = 0, rect[2] = pw, rect[3] = ph;
+            return true;
+        }
+        const float sx = (h.x / h.w * 0.5f + 0.5f) * float(pw), sy = (h.y / h.w * 0.5f + 0.5f) * float(ph);
+        x0 = std::min(x0, sx), y0 = std::min(y0, sy), x1 = std::max(x1, sx), y1 = std::max(y1, sy);
+    }
+    const int ix0 = std::max(int(std::floor(x0)) - 1, 0), iy0 = std::max(int(std::floor(y0)) - 1, 0);
+    const int ix1 = std::min(int(std::ceil(x1)) + 1, pw), iy1 = std::min(int(std::ceil(y1)) + 1, ph);
+    if (ix1 <= ix0 || iy1 <= iy0) return false;
+    rect[0] = ix0, rect[1] = iy0, rect[2] = ix1 - ix0, rect[3] = iy1 - iy0;
+    return true;
+}
+
+}  // namespace
+
+void GlDevice::LightGBuffer(const CameraFrame& f, int pw, int ph) {
+    // The surfaces take the first eight lights of the list, directional ones first.
+    const int n = std::min<int>(int(f.lights.size()), 8);
+    int directional = 0;
+    while (directional < n && f.lights[size_t(directional)].type == LightType::Directional) ++directional;
+    const Mat4 inv = f.viewProj.Inverse();
+    Prog& lp = Program("deferred", glsl::kFullscreenVS, std::string(glsl::kLighting) + glsl::kDeferredFS);
+    glUseProgram(lp.id);
+    SetFrameUniforms(lp, f, f.viewProj);
+    glUniform1i(lp.lightCount, directional);
+    glUniformMatrix4fv(lp.invViewProj, 1, GL_FALSE, inv.m);
+    Fullscreen(lp);
+    if (directional == n) return;
+
+    // A software driver shades every light at every pixel of a full-screen pass; a street lamp
+    // reaches a small part of the picture, so each one lights only the box it can reach.
+    Prog& one = Program("deferred-light", glsl::kFullscreenVS, std::string(glsl::kLighting) + glsl::kDeferredLightFS);
+    glUseProgram(one.id);
+    SetFrameUniforms(one, f, f.viewProj);
+    glUniform1i(one.lightCount, 1);
+    glUniformMatrix4fv(one.invViewProj, 1, GL_FALSE, inv.m);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glEnable(GL_SCISSOR_TEST);
+    for (int i = directional; i < n; ++i) {
+        const LightItem& l = f.lights[size_t(i)];
+        int rect[4];
+        if (!LightRect(f.viewProj, l.position, l.range, pw, ph, rect)) continue;
+        glScissor(rect[0], rect[1], rect[2], rect[3]);
+        glUniform4f(one.lightPos, l.position.x, l.position.y, l.position.z, float(int(l.type)));
+        glUniform4f(one.lightDir, l.direction.x, l.direction.y, l.direction.z, l.cosHalfAngle);
+        glUniform4f(one.lightColor, l.color.r, l.color.g, l.color.b, l.range);
+        Fullscreen(one);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
 }
 
 void GlDevice::RenderCamera(const CameraFrame& f) {
@@ -94,11 +159,6 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
         // Lighting into the colour buffer (colour only: the depth is read as a texture).
         glBindFramebuffer(GL_FRAMEBUFFER, b.fboC[b.cur]);
         glViewport(0, 0, pw, ph);
-        Prog& lp = Program("deferred", glsl::kFullscreenVS, std::string(glsl::kLighting) + glsl::kDeferredFS);
-        glUseProgram(lp.id);
-        SetFrameUniforms(lp, f, f.viewProj);
-        Mat4 inv = f.viewProj.Inverse();
-        glUniformMatrix4fv(lp.invViewProj, 1, GL_FALSE, inv.m);
         for (int i = 0; i < 4; ++i) {
             glActiveTexture(GL_TEXTURE4 + i);
             glBindTexture(GL_TEXTURE_2D, b.gb[i]);
@@ -108,7 +168,7 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
         glActiveTexture(GL_TEXTURE0);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
-        Fullscreen(lp);
+        LightGBuffer(f, pw, ph);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glBindFramebuffer(GL_FRAMEBUFFER, b.fboCD[b.cur]);

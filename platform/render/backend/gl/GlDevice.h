@@ -203,6 +203,9 @@ private:
     void RunCommandLists(const CameraFrame& f, CamBuf& b);
     void RunEffects(const CameraFrame& f, CamBuf& b);
     void Fullscreen(Prog& p);
+    // The deferred lighting: the directional lights over the whole picture, then each point and
+    // spot light added over the part of the screen its reach can cover.
+    void LightGBuffer(const CameraFrame& f, int pw, int ph);
     void BindDest(const CameraFrame& f, GLuint& fbo, int& w, int& h);
     GLuint TargetTexture(const RenderTargetId& id, CamBuf& b, const CameraFrame& f);
 

@@ -110,7 +110,8 @@ float ShadowAt(vec3 wpos, vec3 n) {
     return mix(1.0, lit, uShadowParams.y);
 }
 
-vec3 Shade(vec3 diffuse, vec3 specColor, float gloss, vec3 n, vec3 wpos, float shadow) {
+// The lights' own share: diffuse and highlight of each light in the list.
+vec3 ShadeLights(vec3 diffuse, vec3 specColor, float gloss, vec3 n, vec3 wpos, float shadow) {
     vec3 v = normalize(uCamPos - wpos);
     float shininess = exp2(10.0 * gloss + 1.0);
     vec3 sum = vec3(0.0);
@@ -138,6 +139,12 @@ vec3 Shade(vec3 diffuse, vec3 specColor, float gloss, vec3 n, vec3 wpos, float s
         float highlight = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
         sum += (diffuse + specColor * highlight) * uLightColor[i].rgb * ndl * atten;
     }
+    return sum;
+}
+
+vec3 Shade(vec3 diffuse, vec3 specColor, float gloss, vec3 n, vec3 wpos, float shadow) {
+    vec3 sum = ShadeLights(diffuse, specColor, gloss, n, wpos, shadow);
+    vec3 v = normalize(uCamPos - wpos);
     // Ambient light and a reflection of the sky for glossy surfaces.
     vec3 r = reflect(-v, n);
     float fres = pow(1.0 - max(dot(n, v), 0.0), 5.0);
@@ -145,15 +152,19 @@ vec3 Shade(vec3 diffuse, vec3 specColor, float gloss, vec3 n, vec3 wpos, float s
     return sum + diffuse * uAmbient + env * mix(0.35, 1.0, shadow);
 }
 
-vec3 ApplyFog(vec3 c, vec3 wpos) {
+// How much of a surface's own colour the fog leaves (1 without fog).
+float FogKeep(vec3 wpos) {
     int mode = int(uFog.x + 0.5);
-    if (mode == 0) return c;
+    if (mode == 0) return 1.0;
     float d = length(wpos - uCamPos);
-    float f;
-    if (mode == 1) f = clamp((uFog.w - d) / max(uFog.w - uFog.z, 1e-4), 0.0, 1.0);
-    else if (mode == 2) f = exp(-uFog.y * d);
-    else f = exp(-(uFog.y * d) * (uFog.y * d));
-    return mix(uFogColor, c, f);
+    if (mode == 1) return clamp((uFog.w - d) / max(uFog.w - uFog.z, 1e-4), 0.0, 1.0);
+    if (mode == 2) return exp(-uFog.y * d);
+    return exp(-(uFog.y * d) * (uFog.y * d));
+}
+
+vec3 ApplyFog(vec3 c, vec3 wpos) {
+    if (int(uFog.x + 0.5) == 0) return c;
+    return mix(uFogColor, c, FogKeep(wpos));
 }
 )";
 
@@ -329,6 +340,29 @@ void main() {
     float shadow = g2.w > 0.5 ? ShadowAt(wpos, n) : 1.0;
     vec3 c = Shade(g0.rgb, g1.rgb, g1.a, n, wpos, shadow) + g3.rgb;
     o0 = vec4(ApplyFog(c, wpos), 1.0);
+}
+)";
+
+// One point or spot light (light 0 of the list) added over the G-buffer's lit surfaces within its
+// reach; the fog dims it as it dims the surface (the fog is a blend, so the lights add after it).
+inline const char* kDeferredLightFS = R"(
+in vec2 vUV;
+out vec4 o0;
+uniform sampler2D uGB0;
+uniform sampler2D uGB1;
+uniform sampler2D uGB2;
+uniform sampler2D uDepth;
+uniform mat4 uInvViewProj;
+void main() {
+    float z = texture(uDepth, vUV).r;
+    if (z >= 1.0) discard;
+    vec4 p = uInvViewProj * vec4(vUV * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
+    vec3 wpos = p.xyz / p.w;
+    vec3 d = uLightPos[0].xyz - wpos;
+    if (dot(d, d) >= uLightColor[0].w * uLightColor[0].w) discard;
+    vec4 g0 = texture(uGB0, vUV), g1 = texture(uGB1, vUV), g2 = texture(uGB2, vUV);
+    vec3 n = normalize(g2.xyz * 2.0 - 1.0);
+    o0 = vec4(ShadeLights(g0.rgb, g1.rgb, g1.a, n, wpos, 1.0) * FogKeep(wpos), 0.0);
 }
 )";
 

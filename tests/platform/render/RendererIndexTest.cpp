@@ -1,0 +1,171 @@
+// The renderers' spatial index against the walk over every renderer: the same draws, frame by
+// frame, while game code moves renderers, switches them off, destroys them, adds new ones and
+// changes their meshes and layers in the middle of a frame (between one camera and the next).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Time.h"
+#include "platform/render/RenderTestSupport.h"
+#include "platform/render/RendererIndex.h"
+
+using namespace eng;
+using test::RenderWorld;
+
+namespace {
+
+// Runs one scripted change per frame when the first camera is about to draw its object.
+class FrameScript : public Component {
+public:
+    std::function<void(int)> act;
+    int step = 0;
+    int64_t lastFrame = -1;
+    void OnWillRenderObject() override {
+        if (Time::Frame() == lastFrame || !act) return;
+        lastFrame = Time::Frame();
+        act(step++);
+    }
+};
+
+std::vector<std::string> Draws() {
+    std::vector<std::string> out;
+    for (const DrawRecord& d : Render::Records())
+        if (d.pass != "UI" && d.pass != "Overlay") out.push_back(d.camera + "|" + d.pass + "|" + d.object);
+    return out;
+}
+
+int CountFor(const std::string& object, const std::string& camera) {
+    const auto& r = Render::Records();
+    return int(std::count_if(r.begin(), r.end(), [&](const DrawRecord& d) { return d.object == object && d.camera == camera; }));
+}
+
+struct Recording {
+    std::vector<std::vector<std::string>> frames;
+    int gridBeforeChanges = 0;
+    std::vector<int> seenByHigh;  // per scripted frame: draws of the renderer that frame's change is about
+};
+
+constexpr int kWarmUp = RendererIndex::kQuietFrames + 10;
+constexpr int kChanges = 14;
+
+// Two cameras over 400 boxes on a 640 m square (every third on layer 9, which the near camera
+// culls beyond 60 m), ten far boxes sharing one mesh, a far renderer without a filter, a parent
+// with two children in view and a far parent with one child. After the warm-up the script makes
+// one change per frame while the near camera draws.
+Recording Play(bool indexed) {
+    RendererIndex::enabled = indexed;
+    Recording run;
+    {
+        RenderWorld rw(RenderBackend::Null);
+        World& w = rw.world();
+        Camera* nearCam = rw.AddCamera("Near", {0, 2, -5}, {0, 2, 100});
+        nearCam->farClipPlane = 300;
+        nearCam->layerCullDistances.assign(10, 0);
+        nearCam->layerCullDistances[9] = 60;
+        Camera* high = rw.AddCamera("High", {0, 120, -150}, {0, 0, 60});
+        high->farClipPlane = 600;
+        high->depth = 1;
+        Light* sun = w.CreateObject("Sun")->AddComponent<Light>();
+        sun->type = LightType::Directional;
+        sun->shadows = LightShadows::Hard;
+        sun->transform()->SetEulerAngles({50, 30, 0});
+
+        auto box = MeshGen::Box({2, 2, 2});
+        std::vector<MeshRenderer*> boxes;
+        for (int i = 0; i < 400; ++i) {
+            const Vec3 p{float(i % 20) * 32 - 304, 1, float(i / 20) * 32 - 304};
+            MeshRenderer* r = rw.AddMesh(("Box" + std::to_string(i)).c_str(), box, nullptr, p);
+            if (i % 3 == 0) r->object()->SetLayer(9);
+            boxes.push_back(r);
+        }
+        auto shared = MeshGen::Box({1, 1, 1});
+        std::vector<MeshRenderer*> sharers;
+        for (int i = 0; i < 10; ++i) sharers.push_back(rw.AddMesh(("Shared" + std::to_string(i)).c_str(), shared, nullptr, {float(i) * 4, 1, -280}));
+        SceneObject* bare = w.CreateObject("Bare");
+        bare->transform()->SetPosition({0, 1, -290});
+        bare->AddComponent<MeshRenderer>();
+        SceneObject* group = w.CreateObject("Group");
+        group->transform()->SetPosition({0, 0, 40});
+        SceneObject* farGroup = w.CreateObject("FarGroup");
+        farGroup->transform()->SetPosition({0, 0, -300});
+        for (int i = 0; i < 3; ++i) {
+            MeshRenderer* c = rw.AddMesh(("Child" + std::to_string(i)).c_str(), box, nullptr, {float(i) * 3, 1, 0});
+            c->transform()->SetParent((i < 2 ? group : farGroup)->transform(), false);
+        }
+        MeshRenderer* trigger = rw.AddMesh("Trigger", MeshGen::Box({0.5f, 0.5f, 0.5f}), nullptr, {0, 2, 0});
+
+        // Boxes 0, 1 and 2 stand behind both cameras; box 209 at (-16, 1, 16) is in front of both.
+        MeshRenderer* inView = boxes[size_t(9 + 20 * 10)];
+        auto* script = trigger->object()->AddComponent<FrameScript>();
+        script->act = [&, inView](int k) {
+            switch (k) {
+                case 0: boxes[0]->transform()->SetPosition({2, 1, 30}); break;  // a far box comes into view
+                case 1: inView->SetEnabled(false); break;
+                case 2: w.Destroy(boxes[size_t(10 + 20 * 10)]->object()); break;
+                case 3: rw.AddMesh("Added", MeshGen::Box({3, 3, 3}), nullptr, {-4, 1, 25}); break;
+                case 4: boxes[size_t(12 + 20 * 11)]->object()->SetLayer(9); break;  // 100 m from the near camera
+                case 5: boxes[1]->object()->GetComponent<MeshFilter>()->mesh = MeshGen::Box({900, 4, 900}); break;
+                case 6:
+                    for (Vec3& v : shared->vertices) v = v * 800.0f;
+                    shared->RecalculateBounds();
+                    shared->MarkChanged();
+                    break;
+                case 7: w.Destroy(boxes[size_t(12 + 20 * 10)]->object()->GetComponent<MeshFilter>()); break;
+                case 8: bare->AddComponent<MeshFilter>()->mesh = MeshGen::Box({4, 4, 900}); break;
+                case 9: group->SetActive(false); break;
+                case 10: farGroup->transform()->SetPosition({6, 0, 50}); break;  // its child comes along
+                case 11: inView->SetEnabled(true); break;
+                case 12: boxes[2]->transform()->SetParent(group->transform()); break;
+                case 13: w.Find("Added")->transform()->SetPosition({400, 1, -400}); break;  // out of both views
+                default: break;
+            }
+        };
+        script->SetEnabled(false);
+        for (int i = 0; i < kWarmUp; ++i) {
+            rw.Step();
+            run.frames.push_back(Draws());
+        }
+        run.gridBeforeChanges = RendererIndex::Get().GridCount();
+        script->SetEnabled(true);
+        const char* about[kChanges] = {"Box0", "Box209", "Box210", "Added", "Box232", "Box1", "Shared0",
+                                       "Box212", "Bare", "Child0", "Child2", "Box209", "Box2", "Added"};
+        for (int i = 0; i < kChanges + 3; ++i) {
+            rw.Step();
+            run.frames.push_back(Draws());
+            if (i < kChanges) run.seenByHigh.push_back(CountFor(about[i], "High"));
+        }
+    }
+    RendererIndex::enabled = true;
+    return run;
+}
+
+TEST(RendererIndex, DrawsWhatTheWalkOverEveryRendererDraws) {
+    const Recording scan = Play(false);
+    const Recording indexed = Play(true);
+    // The boxes stood still through the warm-up: the indexed run culled them through the grid.
+    EXPECT_GT(indexed.gridBeforeChanges, 400);
+    ASSERT_EQ(indexed.frames.size(), scan.frames.size());
+    for (size_t f = 0; f < scan.frames.size(); ++f) EXPECT_EQ(indexed.frames[f], scan.frames[f]) << "frame " << f;
+    // What the second camera drew in the frame of each change, the same in both runs; and the
+    // changes did reach it in that same frame: the far box moved in, the disabled one gone, the
+    // destroyed one gone, the new one drawn, the replaced and re-measured meshes reaching into view.
+    EXPECT_EQ(indexed.seenByHigh, scan.seenByHigh);
+    ASSERT_EQ(indexed.seenByHigh.size(), size_t(kChanges));
+    EXPECT_GE(indexed.seenByHigh[0], 1);  // Box0 moved in
+    EXPECT_EQ(indexed.seenByHigh[1], 0);  // Box209 disabled
+    EXPECT_EQ(indexed.seenByHigh[2], 0);  // Box210 destroyed
+    EXPECT_GE(indexed.seenByHigh[3], 1);  // Added
+    EXPECT_GE(indexed.seenByHigh[5], 1);  // Box1's new mesh
+    EXPECT_GE(indexed.seenByHigh[6], 1);  // the shared mesh grown
+    EXPECT_EQ(indexed.seenByHigh[7], 0);  // Box212 without its filter
+    EXPECT_GE(indexed.seenByHigh[8], 1);  // Bare with a filter now
+    EXPECT_EQ(indexed.seenByHigh[9], 0);  // Child0 under the switched-off group
+    EXPECT_GE(indexed.seenByHigh[10], 1);  // Child2 carried into view by its parent
+    EXPECT_GE(indexed.seenByHigh[11], 1);  // Box209 on again
+    EXPECT_EQ(indexed.seenByHigh[13], 0);  // Added moved away
+}
+
+}  // namespace
