@@ -62,6 +62,54 @@ TEST(RenderGl, WithMoreLightsThanSurfacesTakeTheNearestShine) {
     EXPECT_LT(c.g, c.r / 2);
 }
 
+// A deferred camera lights its surfaces with point lights as a forward one does: a lamp ahead, a
+// lamp whose reach takes in the camera, and a lamp seen through fog.
+TEST(RenderGl, DeferredPointLightsShineAsForwardOnes) {
+    struct Case {
+        const char* name;
+        Vec3 lamp;
+        bool fog;
+    };
+    const Case cases[] = {{"ahead", {0, 1, 4}, false}, {"round the camera", {0, 2.5f, -4}, false}, {"in fog", {1, 1, 6}, true}};
+    const int at[][2] = {{80, 60}, {80, 20}, {40, 40}, {120, 30}, {80, 100}};
+    for (const Case& c : cases) {
+        Color32 px[2][5];
+        for (int deferred = 0; deferred < 2; ++deferred) {
+            RenderWorld rw(RenderBackend::Gl);
+            SKIP_WITHOUT_GL(rw);
+            Camera* cam = rw.AddClearCamera("Cam", {0, 3, -6}, {0, 0, 4});
+            cam->renderingPath = deferred ? RenderingPath::Deferred : RenderingPath::Forward;
+            RenderSettings::ambientLight = Color::Black();
+            if (c.fog) {
+                RenderSettings::fog = true;
+                RenderSettings::fogMode = FogMode::Linear;
+                RenderSettings::fogStartDistance = 0;
+                RenderSettings::fogEndDistance = 25;
+                RenderSettings::fogColor = Color::Black();
+            }
+            rw.AddMesh("Floor", MeshGen::Plane(400, 400, 1, 1), RenderWorld::Flat("Standard", Color::White()));
+            Light* l = rw.world().CreateObject("Lamp")->AddComponent<Light>();
+            l->type = LightType::Point;
+            l->range = 6;
+            l->intensity = 2;
+            l->color = Color(1, 0.8f, 0.6f);
+            l->transform()->SetPosition(c.lamp);
+            rw.Step();
+            for (int k = 0; k < 5; ++k) px[deferred][k] = rw.ScreenPixel(at[k][0], at[k][1]);
+        }
+        int lit = 0;
+        for (int k = 0; k < 5; ++k) {
+            const Color32 f = px[0][k], d = px[1][k];
+            EXPECT_NEAR(d.r, f.r, 8) << c.name << " at " << k;
+            EXPECT_NEAR(d.g, f.g, 8) << c.name << " at " << k;
+            EXPECT_NEAR(d.b, f.b, 8) << c.name << " at " << k;
+            if (f.r > 40) ++lit;
+        }
+        EXPECT_GE(lit, 1) << c.name << ": the lamp lights some of the floor";
+        EXPECT_LE(lit, 4) << c.name << ": and not all of it";
+    }
+}
+
 TEST(RenderGl, RenderTextureReadsBackWhatItsCameraDrew) {
     RenderWorld rw(RenderBackend::Gl);
     SKIP_WITHOUT_GL(rw);

@@ -23,33 +23,7 @@ void GlDevice::BindDest(const CameraFrame& f, GLuint& fbo, int& w, int& h) {
     }
 }
 
-namespace {
-
-// The pixels of a (pw x ph) picture that a light reaching `range` from p can touch: the screen
-// box around its cube's corners (the whole picture when the cube reaches behind the eye). False
-// when the box is empty.
-bool LightRect(const Mat4& viewProj, const Vec3& p, float range, int pw, int ph, int rect[4]) {
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 c = p + Vec3((i & 1) ? range : -range, (i & 2) ? range : -range, (i & 4) ? range : -range);
-        const Vec4 h = viewProj * Vec4(c.x, c.y, c.z, 1);
-        if (!(h.w > 1e-3f)) {
-            rect[0] = 0, rect[1] = 0, rect[2] = pw, rect[3] = ph;
-            return true;
-        }
-        const float sx = (h.x / h.w * 0.5f + 0.5f) * float(pw), sy = (h.y / h.w * 0.5f + 0.5f) * float(ph);
-        x0 = std::min(x0, sx), y0 = std::min(y0, sy), x1 = std::max(x1, sx), y1 = std::max(y1, sy);
-    }
-    const int ix0 = std::max(int(std::floor(x0)) - 1, 0), iy0 = std::max(int(std::floor(y0)) - 1, 0);
-    const int ix1 = std::min(int(std::ceil(x1)) + 1, pw), iy1 = std::min(int(std::ceil(y1)) + 1, ph);
-    if (ix1 <= ix0 || iy1 <= iy0) return false;
-    rect[0] = ix0, rect[1] = iy0, rect[2] = ix1 - ix0, rect[3] = iy1 - iy0;
-    return true;
-}
-
-}  // namespace
-
-void GlDevice::LightGBuffer(const CameraFrame& f, int pw, int ph) {
+void GlDevice::LightGBuffer(const CameraFrame& f, CamBuf& b, int pw, int ph) {
     // The surfaces take the first eight lights of the list, directional ones first.
     const int n = std::min<int>(int(f.lights.size()), 8);
     int directional = 0;
@@ -63,28 +37,46 @@ void GlDevice::LightGBuffer(const CameraFrame& f, int pw, int ph) {
     Fullscreen(lp);
     if (directional == n) return;
 
-    // A software driver shades every light at every pixel of a full-screen pass; a street lamp
-    // reaches a small part of the picture, so each one lights only the box it can reach.
-    Prog& one = Program("deferred-light", glsl::kFullscreenVS, std::string(glsl::kLighting) + glsl::kDeferredLightFS);
+    // A software driver shades every light at every pixel of a full-screen pass, and a street
+    // lamp reaches a small part of the picture: each point or spot light draws the inner faces of
+    // the box around its reach, where the scene's surface lies in front of them, and adds its
+    // light there (the shader drops the pixels beyond its reach).
+    Prog& one = Program("deferred-light", glsl::kLightVolumeVS, std::string(glsl::kLighting) + glsl::kDeferredLightFS);
+    if (!one.id) return;
     glUseProgram(one.id);
     SetFrameUniforms(one, f, f.viewProj);
     glUniform1i(one.lightCount, 1);
     glUniformMatrix4fv(one.invViewProj, 1, GL_FALSE, inv.m);
+    glUniform2f(one.texel, 1.0f / float(pw), 1.0f / float(ph));
+    const GLint volume = glGetUniformLocation(one.id, "uVolume");
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.gbFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, b.fboLight[b.cur]);
+    glBlitFramebuffer(0, 0, pw, ph, 0, 0, pw, ph, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, b.fboLight[b.cur]);
+    glViewport(0, 0, pw, ph);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_GEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_CLAMP);  // a box reaching past the far plane still covers its surfaces
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glEnable(GL_SCISSOR_TEST);
+    glBindVertexArray(emptyVao_);
+    lastMesh_ = nullptr;
     for (int i = directional; i < n; ++i) {
         const LightItem& l = f.lights[size_t(i)];
-        int rect[4];
-        if (!LightRect(f.viewProj, l.position, l.range, pw, ph, rect)) continue;
-        glScissor(rect[0], rect[1], rect[2], rect[3]);
+        glUniform4f(volume, l.position.x, l.position.y, l.position.z, l.range * 1.01f);
         glUniform4f(one.lightPos, l.position.x, l.position.y, l.position.z, float(int(l.type)));
         glUniform4f(one.lightDir, l.direction.x, l.direction.y, l.direction.z, l.cosHalfAngle);
         glUniform4f(one.lightColor, l.color.r, l.color.g, l.color.b, l.range);
-        Fullscreen(one);
+        glDrawArrays(GL_TRIANGLES, 0, 36);
     }
-    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
+    glCullFace(GL_BACK);
+    glDisable(GL_DEPTH_CLAMP);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_DEPTH_TEST);
 }
 
 void GlDevice::RenderCamera(const CameraFrame& f) {
@@ -168,7 +160,7 @@ void GlDevice::RenderCamera(const CameraFrame& f) {
         glActiveTexture(GL_TEXTURE0);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
-        LightGBuffer(f, pw, ph);
+        LightGBuffer(f, b, pw, ph);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glBindFramebuffer(GL_FRAMEBUFFER, b.fboCD[b.cur]);

@@ -92,6 +92,8 @@ void GlDevice::ReleaseResources() {
         if (b.gbFbo) {
             glDeleteTextures(4, b.gb);
             glDeleteFramebuffers(1, &b.gbFbo);
+            glDeleteTextures(1, &b.lightDepth);
+            glDeleteFramebuffers(2, b.fboLight);
         }
         for (Tex2& t : b.bloom)
             if (t.tex) {

@@ -110,6 +110,10 @@ struct CamBuf {
     GLuint fboC[2] = {0, 0};   // colour only
     GLuint gb[4] = {0, 0, 0, 0};
     GLuint gbFbo = 0;
+    // The deferred lights' pass: the colour buffers with a copy of the scene's depth to test
+    // their boxes against (the scene's own depth is read as a texture meanwhile).
+    GLuint lightDepth = 0;
+    GLuint fboLight[2] = {0, 0};
     Tex2 bloom[2];
     int cur = 0;
 };
@@ -205,7 +209,8 @@ private:
     void Fullscreen(Prog& p);
     // The deferred lighting: the directional lights over the whole picture, then each point and
     // spot light added over the part of the screen its reach can cover.
-    void LightGBuffer(const CameraFrame& f, int pw, int ph);
+    void LightGBuffer(const CameraFrame& f, CamBuf& b, int pw, int ph);
+    GLint volumeLoc_ = -1;
     void BindDest(const CameraFrame& f, GLuint& fbo, int& w, int& h);
     GLuint TargetTexture(const RenderTargetId& id, CamBuf& b, const CameraFrame& f);
 

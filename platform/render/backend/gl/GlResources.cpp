@@ -244,6 +244,8 @@ CamBuf& GlDevice::BuffersFor(int w, int h, bool hdr, bool deferred) {
             if (o.gbFbo) {
                 glDeleteTextures(4, o.gb);
                 glDeleteFramebuffers(1, &o.gbFbo);
+                glDeleteTextures(1, &o.lightDepth);
+                glDeleteFramebuffers(2, o.fboLight);
             }
             for (Tex2& t : o.bloom)
                 if (t.tex) {
@@ -271,6 +273,8 @@ CamBuf& GlDevice::BuffersFor(int w, int h, bool hdr, bool deferred) {
         b->gb[2] = MakeTex(w, h, GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
         b->gb[3] = MakeTex(w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, GL_NEAREST);
         b->gbFbo = MakeFbo({b->gb[0], b->gb[1], b->gb[2], b->gb[3]}, b->depth);
+        b->lightDepth = MakeTex(w, h, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_FLOAT, GL_NEAREST);
+        for (int i = 0; i < 2; ++i) b->fboLight[i] = MakeFbo({b->color[i]}, b->lightDepth);
     }
     b->cur = 0;
     return *b;

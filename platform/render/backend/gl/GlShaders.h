@@ -343,24 +343,39 @@ void main() {
 }
 )";
 
+// The box around a point or spot light's reach (uVolume: centre, half size), as 36 vertices of
+// triangles that face out (the light pass draws the faces turned away from the eye).
+inline const char* kLightVolumeVS = R"(
+uniform mat4 uViewProj;
+uniform vec4 uVolume;
+const int kCorner[36] = int[36](0, 6, 2, 0, 4, 6, 1, 3, 7, 1, 7, 5, 0, 1, 5, 0, 5, 4, 2, 7, 3, 2, 6, 7,
+                                0, 3, 1, 0, 2, 3, 4, 5, 7, 4, 7, 6);
+void main() {
+    int c = kCorner[gl_VertexID];
+    vec3 p = vec3((c & 1) != 0 ? 1.0 : -1.0, (c & 2) != 0 ? 1.0 : -1.0, (c & 4) != 0 ? 1.0 : -1.0);
+    gl_Position = uViewProj * vec4(uVolume.xyz + p * uVolume.w, 1.0);
+}
+)";
+
 // One point or spot light (light 0 of the list) added over the G-buffer's lit surfaces within its
 // reach; the fog dims it as it dims the surface (the fog is a blend, so the lights add after it).
 inline const char* kDeferredLightFS = R"(
-in vec2 vUV;
 out vec4 o0;
 uniform sampler2D uGB0;
 uniform sampler2D uGB1;
 uniform sampler2D uGB2;
 uniform sampler2D uDepth;
 uniform mat4 uInvViewProj;
+uniform vec2 uTexel;
 void main() {
-    float z = texture(uDepth, vUV).r;
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    float z = texture(uDepth, uv).r;
     if (z >= 1.0) discard;
-    vec4 p = uInvViewProj * vec4(vUV * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
+    vec4 p = uInvViewProj * vec4(uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
     vec3 wpos = p.xyz / p.w;
     vec3 d = uLightPos[0].xyz - wpos;
     if (dot(d, d) >= uLightColor[0].w * uLightColor[0].w) discard;
-    vec4 g0 = texture(uGB0, vUV), g1 = texture(uGB1, vUV), g2 = texture(uGB2, vUV);
+    vec4 g0 = texture(uGB0, uv), g1 = texture(uGB1, uv), g2 = texture(uGB2, uv);
     vec3 n = normalize(g2.xyz * 2.0 - 1.0);
     o0 = vec4(ShadeLights(g0.rgb, g1.rgb, g1.a, n, wpos, 1.0) * FogKeep(wpos), 0.0);
 }
