@@ -18,18 +18,27 @@ using namespace eng;
 
 namespace {
 
-void CullAndSubmit(benchmark::State& state, RenderBackend backend) {
+EngineConfig Headless() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     EngineConfig cfg;
     cfg.headless = true;
     cfg.manualClock = true;
-    Engine engine(cfg);
+    return cfg;
+}
+
+RenderOptions SmallScreen(RenderBackend backend) {
     RenderOptions o;
     o.backend = backend;
     o.width = 320;
     o.height = 180;
     o.visibleWindow = false;
-    RenderModule module(cfg, o);
+    return o;
+}
+
+void CullAndSubmit(benchmark::State& state, RenderBackend backend) {
+    const EngineConfig cfg = Headless();
+    Engine engine(cfg);
+    RenderModule module(cfg, SmallScreen(backend));
     if (backend == RenderBackend::Gl && module.IsNull()) {
         state.SkipWithError("no GL context");
         return;
@@ -64,16 +73,9 @@ void CullAndSubmit(benchmark::State& state, RenderBackend backend) {
 // 10,000 boxes of buildings and street furniture over 1.2 x 1.2 km (a third on a layer the camera
 // draws to 240 m), the camera 2 m above a street looking along it, 800 m far plane.
 void TownFrame(benchmark::State& state, bool indexed) {
-    EngineConfig cfg;
-    cfg.headless = true;
-    cfg.manualClock = true;
+    const EngineConfig cfg = Headless();
     Engine engine(cfg);
-    RenderOptions o;
-    o.backend = RenderBackend::Null;
-    o.width = 320;
-    o.height = 180;
-    o.visibleWindow = false;
-    RenderModule module(cfg, o);
+    RenderModule module(cfg, SmallScreen(RenderBackend::Null));
     World& w = engine.world();
     SceneObject* camObj = w.CreateObject("Cam");
     camObj->transform()->SetPosition({3, 2, -590});
