@@ -107,8 +107,11 @@ TEST(RecordPoolTest, ObjectsAndComponentsOfAnySizeComeAndGo) {
             }
             made.push_back(o);
         }
-        for (size_t i = 0; i < made.size(); ++i)
-            if (Big* b = made[i]->GetComponent<Big>()) EXPECT_EQ(b->payload[2999], char(i));
+        for (size_t i = 0; i < made.size(); ++i) {
+            if (Big* b = made[i]->GetComponent<Big>()) {
+                EXPECT_EQ(b->payload[2999], char(i));
+            }
+        }
         for (SceneObject* o : made) w.Destroy(o);
         tw.Step();
         for (const Ref<Component>& c : comps) EXPECT_FALSE(c);
