@@ -315,4 +315,138 @@ TEST(WeaponsInPlay, OnTheFinalLapPickupsTheLeadingPlayerLeft40MBehindGoAway) {
     RQ_Race::isFinalLap = false;
 }
 
+// Not green yet: see the note.
+TEST(WeaponsInPlay, APistolShootsTheParkedCarUntilItDiesAndExplodes) {
+    Street s;
+    ASSERT_TRUE(s.car);
+    s.StandBehind(22);
+    ASSERT_TRUE(s.p);
+    auto* gun = s.Give<Zv_PlayerWeaponeGun>();
+    s.Frames(30);
+    ASSERT_GT(s.car->live(), 0);
+    Hull hull(s.car);
+
+    int shots = 0;
+    float last = gun->last_time_shot;
+    s.Key(But::Human_Fire, true);
+    const bool dead = s.AimedUntil(
+        [&] {
+            if (gun->last_time_shot != last) ++shots, last = gun->last_time_shot;
+            return bool(s.car->kill);
+        },
+        60 * 8);
+    s.Key(But::Human_Fire, false);
+    ASSERT_TRUE(dead) << shots << " shots, health " << s.car->live();
+    EXPECT_GE(shots, 2) << "at over 20 m one shot does not kill a car";
+    EXPECT_EQ(s.car->live(), 0);
+    EXPECT_EQ(s.car->dead_count, 1);
+    EXPECT_EQ(s.p->kill_count, 1) << "the kill is the player's";
+    EXPECT_EQ(s.car->from_killed.get(), s.p);
+    // The first explosion kicks the wreck up.
+    float up = 0;
+    for (int i = 0; i < 30; ++i) {
+        s.tw.Step(1);
+        up = std::max(up, s.car->body->velocity().y);
+    }
+    EXPECT_GT(up, 1.0f);
+    EXPECT_TRUE(hull.Dented()) << "the shots dented the tail";
+}
+
+
+TEST(WeaponsInPlay, InACombatRaceABotPicksThePlayerAheadAsItsTargetAndFires) {
+    CombatRace r;
+    r.Go();
+    ASSERT_TRUE(r.DriveThroughZone(25));
+    EXPECT_TRUE(RQ_RaceFireZone::isOpened) << "the player opened the zone";
+    EXPECT_GE(r.player->weapones.size(), 3u) << "gun, launcher and mine layer at least";
+    const int live = r.player->live();
+    RQ_CarControl* shooter = nullptr;
+    ASSERT_TRUE(r.tw.StepUntil(
+        [&] {
+            for (RQ_CarControl* b : r.Bots())
+                if (b->to_fire.get() == r.player && b->object()->GetComponent<RQ_CarToFire>())
+                    for (const auto& w : b->weapones)
+                        if (w->last_time_shot > RQ_Race::time_start_race) shooter = b;
+            return shooter != nullptr;
+        },
+        60 * 6));
+    EXPECT_TRUE(r.tw.StepUntil([&] { return r.player->live() < live; }, 240)) << "its fire reaches the player";
+}
+
+
+TEST(WeaponsInPlay, ARocketFromAMovingRacerHomesOntoTheRivalItPickedAndDentsIt) {
+    CombatRace r;
+    r.Go();
+    // Player 1 goes through the zone and waits ahead beside the road: a rocket fired along the
+    // road has to turn to reach it.
+    ASSERT_TRUE(r.DriveThroughZone(5));
+    r.Park(r.player, {100, -13});
+    r.tw.Step(2);
+    Hull hull(r.player);
+    const int live = r.player->live();
+    RQ_WeaponRoket* rocket = nullptr;
+    float offLine = 0;  // degrees between the launch heading and the line to the target
+    ASSERT_TRUE(r.tw.StepUntil(
+        [&] {
+            for (const auto& k : RQ_WeaponRoket::Rokets) {
+                RQ_Control* from = k ? k->creator.get() : nullptr;
+                if (!from || k->is_complite || k->to_fire.get() != r.player || k->upCount > 1 || from->linM < 5) continue;
+                rocket = k.get();
+                const Vec3 to = r.player->body_pos - rocket->transform()->position();
+                offLine = Vec3::Angle(Vec3(rocket->transform()->forward().x, 0, rocket->transform()->forward().z),
+                                      Vec3(to.x, 0, to.z));
+            }
+            return rocket != nullptr;
+        },
+        60 * 8))
+        << "a bot on the move fires at the player";
+    ASSERT_TRUE(r.tw.StepUntil([&] { return rocket->is_complite; }, 200));
+    EXPECT_GT(offLine, 5) << "launched off the line to the target";
+    EXPECT_LT(Vec3::Distance(rocket->transform()->position(), r.player->body_pos), 4) << "it ended on the player's car";
+    EXPECT_LT(r.player->live(), live);
+    EXPECT_TRUE(hull.Dented());
+}
+
+
+TEST(WeaponsInPlay, AMineLaidOnTheRoadGoesOffUnderTheNextCarAndThrowsItUp) {
+    CombatRace r;
+    r.Go();
+    ASSERT_TRUE(r.DriveThroughZone(5));
+    r.Park(r.player, {60, -14});  // off the road: the bots pass it by
+    // The leading bot on the first straight.
+    RQ_CarControl* next = nullptr;
+    ASSERT_TRUE(r.tw.StepUntil(
+        [&] {
+            for (RQ_CarControl* b : r.Bots())
+                if (b->body_pos.x > 60 && b->body_pos.x < 100 && b->body_pos.z > -8 && b->linM > 8) next = b;
+            return next != nullptr;
+        },
+        60 * 10));
+    // Player 1's car is put on the road 30 m ahead of it, lays a mine and is taken off again.
+    const Vec3 ahead = next->body_pos + Vec3(next->body_dir.x, 0, next->body_dir.z).Normalized() * 30;
+    r.Park(r.player, {ahead.x, ahead.z});
+    auto* layer = CombatRace::WeaponOf<RQ_WeaponeMine1>(r.player);
+    ASSERT_TRUE(layer && layer->itemCount() > 0);
+    const size_t before = RQ_WeaponMine::mines.size();
+    layer->Fire();
+    ASSERT_GT(RQ_WeaponMine::mines.size(), before);
+    RQ_WeaponMine* mine = RQ_WeaponMine::mines.back().get();
+    ASSERT_TRUE(mine && mine->enabled());
+    r.Park(r.player, {ahead.x, -14});
+    const Vec3 at = mine->transform()->position();
+    EXPECT_NEAR(at.y, 0, 0.2f) << "on the road";
+
+    ASSERT_TRUE(r.tw.StepUntil([&] { return !mine->enabled(); }, 60 * 4)) << "it goes off";
+    EXPECT_LT(Vec2(next->body_pos.x - at.x, next->body_pos.z - at.z).Magnitude(), 5) << "under the next car";
+    float up = 0, high = 0;
+    for (int i = 0; i < 30; ++i) {
+        r.tw.Step(1);
+        up = std::max(up, next->body->velocity().y);
+        high = std::max(high, next->body_pos.y);
+    }
+    EXPECT_GT(up, 2.0f) << "thrown up";
+    EXPECT_GT(high, at.y + 1.0f);
+}
+
+
 }  // namespace
