@@ -62,7 +62,26 @@ void RQ_CalcMoveToAndSpeed::UpSpeed() {
     } else {
         up = std::clamp(up, 0.0f, 1.0f);
     }
+    UpBendControls();
     val_break = std::clamp(val_break, 0.0f, 1.0f);
+}
+
+void RQ_CalcMoveToAndSpeed::UpBendControls() {
+    RQ_InputControl* in = input.get();
+    const RQ_Control* c = in ? in->current.get() : nullptr;
+    if (!c || !wayBlocks) return;
+    // The pose now: the one of the last target step may be nine frames old.
+    const Vec3 p = c->transform()->position();
+    const Vec3 f = c->transform()->rotation() * Vec3::Forward();
+    const Vec2 flat{f.x, f.z};
+    if (!(flat.SqrMagnitude() > 1e-12f)) return;
+    const float limit = wayBlocks->SpeedForBends({p.x, p.z}, flat.Normalized(), kBendDecel);
+    const float v = cur_speed;
+    if (!(v > limit)) return;
+    // Off the throttle, and on the brake the harder the more the car is too fast (the hand brake
+    // stays as the vehicle ahead left it: at this speed it is off).
+    up = 0;
+    val_break = std::max(val_break, (v - limit) / 3);
 }
 
 void RQ_CalcMoveToAndSpeed::UpForwardControls() {

@@ -1,7 +1,8 @@
 #pragma once
 // Where a traffic car heads and how hard it drives. Once a frame: every tenth call it picks a
 // target |speed| + 4 m ahead along its block chain, and every fifth call (the first on the third)
-// it sets a gentle throttle and brakes for the nearest vehicle ahead.
+// it sets a gentle throttle, brakes for the nearest vehicle ahead and slows down for the bends
+// of its chain (on a long street the gentle throttle reaches 20 m/s, too fast for a turn).
 #include <memory>
 
 #include "ai/RQ_CalcWayBlocks.h"
@@ -14,6 +15,7 @@ class RQ_InputControl;
 class RQ_CalcMoveToAndSpeed : public eng::Component {
 public:
     static constexpr float kCruise = 0.3f;  // throttle on a free road
+    static constexpr float kBendDecel = 4;  // m/s² a car is planned to slow down by before a bend
 
     float hand_break = 0;
     float up = 0;         // throttle 0..1
@@ -43,5 +45,7 @@ public:
     void UpSpeed();
     // Slows down behind the nearest vehicle ahead.
     void UpForwardControls();
+    // Eases off and brakes ahead of a bend of the chain the car would take too fast.
+    void UpBendControls();
     void DrawDebug() const;
 };

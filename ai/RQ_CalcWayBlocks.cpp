@@ -1,5 +1,9 @@
 #include "ai/RQ_CalcWayBlocks.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "ai/RQ_AI.h"
 #include "ai/RQ_AI_Trassa.h"
 #include "ai/RQ_AI_TrassaBlock.h"
@@ -76,6 +80,28 @@ void RQ_CalcWayBlocks::UpMoveTo(float d) {
         }
         d -= b->dist;
     }
+}
+
+float RQ_CalcWayBlocks::BendSpeed(float cosAngle) {
+    constexpr float kStraight = 0.9659258f;  // cos 15 degrees
+    constexpr float kTurn = 0.7071068f;      // cos 45 degrees
+    constexpr float kFast = 20;              // m/s at 15 degrees
+    if (cosAngle >= kStraight) return std::numeric_limits<float>::infinity();
+    if (cosAngle <= kTurn) return kTurnSpeed;
+    const float a = std::acos(cosAngle) * 180 / eng::kPi;
+    return kFast + (kTurnSpeed - kFast) * (a - 15) / 30;
+}
+
+float RQ_CalcWayBlocks::SpeedForBends(Vec2 carPos, Vec2 carDir, float decel) const {
+    float best = std::numeric_limits<float>::infinity();
+    float s = 0;  // from the car to the start of the block
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const RQ_AI_TrassaBlock* b = blocks[i];
+        const float v = BendSpeed(Vec2::Dot(carDir, b->dir));
+        best = std::min(best, std::sqrt(v * v + 2 * decel * s));
+        s += i == 0 ? (b->pos_out - b->Perpendicular(carPos)).Magnitude() : b->dist;
+    }
+    return best;
 }
 
 void RQ_CalcWayBlocks::Forget() {

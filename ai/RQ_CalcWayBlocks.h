@@ -16,6 +16,7 @@ class RQ_CalcWayBlocks {
 public:
     static constexpr float kKeepDist = 3;     // metres from the centre line the block is kept
     static constexpr float kChainLength = 10;  // metres the chain covers at least
+    static constexpr float kTurnSpeed = 7;     // m/s through a junction turn
 
     eng::Ref<RQ_InputControl> input;
     eng::Vec2 car_pos, car_dir;
@@ -32,6 +33,14 @@ public:
     // Appends block and its traffic successors until the chain is maxLength long.
     void CalcBlocks(RQ_AI_TrassaBlock* block, float maxLength, float lengthSoFar);
     void UpMoveTo(float distAhead);
+    // The highest speed (m/s) at which a car at carPos heading carDir, able to slow down by
+    // decel m/s², still makes every bend of its chain: a block turned against the car's heading
+    // can be entered only at BendSpeed of that angle. Unbounded (infinity) on a straight chain.
+    float SpeedForBends(eng::Vec2 carPos, eng::Vec2 carDir, float decel) const;
+    // The speed a block turned by the given cosine against the heading is entered at: no limit
+    // up to 15 degrees (lane changes), falling to kTurnSpeed at 45 degrees (the diagonal of a
+    // junction turn) and beyond.
+    static float BendSpeed(float cosAngle);
     void Forget();
     void DrawDebug() const;
 };

@@ -1,7 +1,9 @@
-// The city in play on the null renderer: player 1's car driven round the streets, five racing
-// bots on the circuit, 40 traffic cars and 30 pedestrians (plus the 40 drivers). Counters: CPU
-// per frame in milliseconds (target: at most 2.0 on one core) with the share of every facility
-// and component pass, and the wall time of 60 s of that game (target: at most 8 s).
+// The city in play on the null renderer: player 1's car driven round the streets (player 1 gets in
+// and the car is handed to a traffic driver), five racing bots on the circuit, 40 traffic cars and
+// 30 pedestrians (plus the 40 drivers), held out once they came out. Counters: CPU per frame in
+// milliseconds, the whole frame and the part the target counts (simulation, AI, animation and
+// audio: at most 2.0 on one core), the share of every facility and component pass, and the wall
+// time of 60 s of that game (target: at most 8 s).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include "ai/RQ_ControlArray.h"
 #include "ai/RQ_TrafficItem.h"
 #include "ai/RQ_TrafficSpawner.h"
+#include "characters/RQ_PlayerControl.h"
 #include "frame/Quorvane.h"
 #include "platform/core/App.h"
 #include "platform/core/Content.h"
@@ -24,6 +27,8 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/InputModule.h"
+#include "platform/input/InputScript.h"
 #include "players/RQ_Control.h"
 #include "players/RQ_InputControl.h"
 #include "vehicles/RQ_CarControl.h"
@@ -39,19 +44,25 @@ double CpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// Traffic of a kind out now, seated (drivers) or not: what the spawners put out, not the bots
+// or parked cars taken from the pool directly.
 int Out(Kind kind, bool seated) {
     RQ_ControlArray* pool = RQ_ControlArray::byType(kind);
     int n = 0;
     if (!pool) return 0;
     for (const auto& r : pool->used_items)
-        if (RQ_TrafficItem* i = r.get(); i && i->object()->activeSelf() && i->control && bool(i->control->parent_control) == seated) ++n;
+        if (RQ_TrafficItem* i = r.get(); i && i->countedBySpawner && i->object()->activeSelf() && i->control &&
+                                          bool(i->control->parent_control) == seated)
+            ++n;
     return n;
 }
 
 // The plain run's scenes with the traffic raised to the benchmark's numbers.
 struct CityGame {
+    static constexpr int kCars = 40, kPeople = 30;
     std::unique_ptr<Engine> engine;
     int bots = 0;
+    bool inCar = false;
 
     CityGame() {
         setenv("QV_RENDER", "null", 1);
@@ -65,16 +76,49 @@ struct CityGame {
         Content::LoadScene(engine->world(), "Main", 0);
         Content::LoadScene(engine->world(), Content::WorldOf("Main"), 1);
         Frames(30);
-        if (RQ_TrafficSpawner* s = RQ_TrafficSpawner::GetByType(Kind::Car)) s->MaxCount = 40;
-        if (RQ_TrafficSpawner* s = RQ_TrafficSpawner::GetByType(Kind::Human)) s->MaxCount = 70;  // 30 walking, 40 driving
+        if (RQ_TrafficSpawner* s = RQ_TrafficSpawner::GetByType(Kind::Car)) s->MaxCount = kCars;
+        if (RQ_TrafficSpawner* s = RQ_TrafficSpawner::GetByType(Kind::Human)) s->MaxCount = kPeople + kCars;  // and the drivers
+        GetIntoTheCar();
         if (RQ_InputControl* p1 = RQ_InputControl::GetFirstUser()) {
             p1->isInputKeyBoard = false;
             p1->isJoyInput = false;
             if (RQ_AI* ai = p1->ai.get()) ai->InitAiCarTraffic();
         }
         AddBots();
-        // Until the traffic is all out (at most two minutes of play).
-        for (int f = 0; f < 2 * 60 * 60 && (Out(Kind::Car, false) < 40 || Out(Kind::Human, false) < 30); f += 60) Frames(60);
+        // Until the traffic is all out (at most two minutes of play). The spawner keeps about 20
+        // cars around a moving player: each goes back to the pool a few seconds after it fell
+        // behind, and the spawning interval grows to 2.5 s as the count nears MaxCount. So every
+        // car and pedestrian that comes out is held out, to measure the city with all of them.
+        for (int f = 0; f < 2 * 60 * 60 && (Out(Kind::Car, false) < kCars || Out(Kind::Human, false) < kPeople); ++f) {
+            Frames(1);
+            Hold(Kind::Car, false, kCars);
+            Hold(Kind::Human, false, kPeople);
+        }
+    }
+    // Player 1 starts on foot beside a car: the enter key gets in.
+    void GetIntoTheCar() {
+        RQ_InputControl* p1 = RQ_InputControl::GetFirstUser();
+        RQ_PlayerControl* person = p1 ? p1->currentPlayer() : nullptr;
+        if (!person) return;
+        InputScript script;
+        if (!script.Parse("1 key down E\n3 key up E\n")) return;
+        engine->FindModule<InputModule>()->SetScript(std::move(script));
+        for (int f = 0; f < 600 && person->carState != RQ_PlayerControl::CarState::InCar; ++f) Frames(1);
+        inCar = person->carState == RQ_PlayerControl::CarState::InCar;
+    }
+    // Keeps the actors of a kind that are out (seated or not) out, up to n of them.
+    static void Hold(Kind kind, bool seated, int n) {
+        RQ_ControlArray* pool = RQ_ControlArray::byType(kind);
+        if (!pool) return;
+        int held = 0;
+        for (const auto& r : pool->used_items)
+            if (RQ_TrafficItem* i = r.get(); i && i->holdNotBackToCach) ++held;
+        for (const auto& r : pool->used_items)
+            if (RQ_TrafficItem* i = r.get(); i && held < n && !i->holdNotBackToCach && i->countedBySpawner &&
+                                              i->object()->activeSelf() && i->control && bool(i->control->parent_control) == seated) {
+                i->holdNotBackToCach = true;
+                ++held;
+            }
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine->Frame(1 / 60.0f);
@@ -126,9 +170,16 @@ void BM_CityTrafficFrame(benchmark::State& state) {
     state.counters["traffic_cars"] = Out(Kind::Car, false);
     state.counters["pedestrians"] = Out(Kind::Human, false);
     state.counters["bots"] = g.bots;
-    double total = 0;
-    for (const auto& [name, s] : profile.seconds) total += s;
+    state.counters["player_in_car"] = g.inCar;
+    double total = 0, game = 0;
+    for (const auto& [name, s] : profile.seconds) {
+        total += s;
+        // What the target counts: simulation (physics and the component passes, the AI drivers
+        // among them), animation and audio; not rendering, input or the UI.
+        if (name == "PhysicsModule" || name == "AnimationModule" || name == "AudioModule" || name.rfind("components:", 0) == 0) game += s;
+    }
     for (const auto& [name, s] : profile.seconds) state.counters["share% " + name] = total > 0 ? s / total * 100 : 0;
+    state.counters["cpu_ms_sim_ai_anim_audio"] = total > 0 ? cpu / n * 1e3 * game / total : 0;
 }
 BENCHMARK(BM_CityTrafficFrame)->Unit(benchmark::kMillisecond)->Iterations(1200);
 

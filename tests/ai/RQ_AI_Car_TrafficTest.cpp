@@ -40,17 +40,23 @@ struct Lanes {
     RQ_AI_Car_Traffic* driver = nullptr;
     RQ_CalcMoveToAndSpeed* calc = nullptr;
 
-    explicit Lanes(bool withBlocks = true) {
+    explicit Lanes(bool withBlocks = true)
+        : Lanes({{0, 0}, {20, 0}, {40, 0}, {60, 0}, {0, 6}, {20, 6}, {40, 6}, {60, 6}},
+                withBlocks ? std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}, {4, 5}, {5, 6}, {6, 7}}
+                           : std::vector<std::pair<int, int>>{},
+                {0, 4}) {}
+    // Another road: its way points, the blocks between them and the way points it is entered at.
+    Lanes(std::initializer_list<Vec2> points, const std::vector<std::pair<int, int>>& links, std::initializer_list<int> entries) {
         eng::SceneObject* s = w.CreateObject("Car Traffic");
         s->SetActive(false);
         s->AddComponent<RQ_TrafficSpawner>()->type = RQ_ControlArray::Type::Car;
         s->SetActive(true);
-        ai_test::Graph g(w, {{0, 0}, {20, 0}, {40, 0}, {60, 0}, {0, 6}, {20, 6}, {40, 6}, {60, 6}}, 3);
+        ai_test::Graph g(w, points, 3);
         for (RQ_WayPoint* p : g.p) p->dir = {0, 0, -1};  // across the lanes: their right-hand side
-        if (withBlocks)
-            for (int lane : {0, 4})
-                for (int i = 0; i < 3; ++i) g.Link(lane + i, lane + i + 1);
-        route = ai_test::MakeRoute(w, RQ_AI_Trassa::Type::Traffic, {g.p[0], g.p[4]});
+        for (auto [a, b] : links) g.Link(a, b);
+        std::vector<RQ_WayPoint*> starts;
+        for (int e : entries) starts.push_back(g.p[size_t(e)]);
+        route = ai_test::MakeRoute(w, RQ_AI_Trassa::Type::Traffic, starts);
         car = w.CreateObject("Car")->AddComponent<SteeredControl>();
         in = RQ_InputControl::Create("Input AI", RQ_InputControl::Type::Ai, car);
         tw.Step();  // the spawner adopts the route
@@ -134,6 +140,37 @@ TEST(RQ_CalcMoveToAndSpeed, ThrottleAndBrakesBehindTheVehicleAhead) {
         EXPECT_NEAR(f.calc->val_break, c.brake, 1e-4f);
         EXPECT_NEAR(f.calc->hand_break, c.hand, 1e-4f);
         EXPECT_FLOAT_EQ(f.calc->cur_speed, c.speed);
+    }
+}
+
+TEST(RQ_CalcMoveToAndSpeed, SlowsDownAheadOfAJunctionTurnButNotForALaneChange) {
+    struct Case {
+        const char* name;
+        float turnZ;  // where the road goes after x = 40: to (40, turnZ), or on to (60, turnZ)
+        float x, speed;
+        float up, brake;
+    };
+    // The turn is entered at 7 m/s; a car planned to slow down by 4 m/s² may be at
+    // sqrt(49 + 8 s) s metres before it.
+    const Case cases[] = {
+        {"30 m before a turn at 15 m/s", 30, 10, 15, 0.3f, 0},
+        {"30 m before a turn at 20 m/s", 30, 10, 20, 0, 1},
+        {"10 m before a turn at 12.5 m/s", 30, 30, 12.5f, 0, (12.5f - std::sqrt(129.0f)) / 3},
+        {"4 m before a turn at 8 m/s", 30, 36, 8, 0.3f, 0},
+        {"a lane change at 20 m/s", 3, 36, 20, 0.3f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool turn = c.turnZ > 10;
+        Lanes l({{0, 0}, {40, 0}, {turn ? 40.0f : 60.0f, c.turnZ}}, {{0, 1}, {1, 2}}, {0});
+        l.Place({c.x, 0}, c.speed);
+        l.Target();
+        ASSERT_EQ(l.chain().blocks.size(), 2u);
+        l.calc->count_waite_logik = 4;
+        l.calc->UpSpeed();
+        EXPECT_NEAR(l.calc->up, c.up, 1e-4f);
+        EXPECT_NEAR(l.calc->val_break, c.brake, 1e-3f);
+        EXPECT_EQ(l.calc->hand_break, 0);
     }
 }
 
