@@ -142,6 +142,7 @@ void RQ_CarControl::OnFixedStep() {
         UpSleep();
         ang = ph->ang_max > 0 ? ph->ang / ph->ang_max : 0.0f;
     }
+    UpHungResp();
     in = input.get();
     if (in && ph) {
         if (RQ_Cam* rig = in->cam.get()) rig->SetJolt(ph->GetCamJolt());
@@ -158,6 +159,26 @@ void RQ_CarControl::UpSleep() {
         RQ_Zelqa_Help::ResetForces(b);
         b->Sleep();
         timeChangeBodySleep = RQ_Zelqa_Time::GameThisFrame;
+    }
+}
+
+void RQ_CarControl::UpHungResp() {
+    // Still: below half a metre (and half a radian) per second, so a car rocking on its roof
+    // counts, and so does one asleep (its last step's values kept); a car flying through a jump
+    // moves far faster than this for all but an instant.
+    constexpr float kStill = 0.5f;
+    const RQ_CarPh* ph = ph_car.get();
+    const bool hung = input && ph && !ph->wheels.empty() && CanResp() && ph->num_wheel_contacts == 0 &&
+                      linM < kStill && angM < kStill;
+    if (!hung) {
+        hung_since = -1;
+        return;
+    }
+    const float now = RQ_Zelqa_Time::Game();
+    if (hung_since < 0) hung_since = now;
+    else if (now - hung_since > kHungRespMs) {
+        hung_since = -1;
+        Resp();
     }
 }
 

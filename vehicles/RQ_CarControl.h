@@ -39,6 +39,10 @@ public:
     float cam_add_fov = 0;                   // extra camera field of view (nitro)
     float buttomY = 0.5f;                    // height of the origin above the ground
     int CostK = 0;                           // price in thousands
+    // A driven car that lies still with every wheel off the ground (on its roof or side, or
+    // beached on something) respawns after this long: the delay of a racer that makes no progress.
+    static constexpr float kHungRespMs = 1500;
+    float hung_since = -1;                   // game ms since the car lies hung; -1 = it does not
     // Editor fields no behaviour reads.
     eng::Ref<RQ_CarCollisionParticles> collision_particles;
     bool is_car_visible = true;
@@ -91,6 +95,7 @@ public:
     // The parts of the physics step (public for tests).
     void InputIt();
     void UpSleep();
+    void UpHungResp();
 
 private:
     void Collision(const eng::Collision& c, bool enter);

@@ -62,6 +62,10 @@ void RQ_CarPhWheel::Init(eng::Transform* setTransform, RQ_CarPh* setCar) {
     UpViewRad(setTransform);
     m_suspensionLength = GetSuspMM();
     m_suspensionLengthLast = m_suspensionLength;
+    // The tyre takes hold where it first touches the ground. Left at the world's origin, the
+    // anchor of a wheel in contact on its first step would pull the car toward the origin with
+    // all its grip: a parked car would jump and turn as the scene starts.
+    wasMovedNeedResetForces = true;
 }
 
 void RQ_CarPhWheel::UpViewRad(eng::Transform* tr) const {

@@ -158,9 +158,11 @@ Dark DarkPixels(const std::string& png) {
 }
 
 // The documented scripted drive: the camera rig follows the car from the hand-over on, so the car
-// stays near the middle of the picture while it drives away down the track and turns.
+// stays near the middle of the picture while it drives away down the track and turns. The rig
+// glides onto the car after the hand-over (frame 10): the car is at about 0.68 of the width at
+// frames 20-25 and back to the middle by frame 80, so the first picture is taken late in the glide.
 TEST_F(Executable, TheCameraKeepsTheCarInThePictureDuringTheScriptedLap) {
-    const int frames[] = {30, 100, 170, 240};
+    const int frames[] = {45, 100, 170, 240};
     std::vector<std::string> args = {"--headless", "--scene", "TestTrack", "--dev", "--frames", "240", "--data-dir",
                                      Path("data"), "--input-script",
                                      std::string(QV_SOURCE_DIR) + "/content/scripts/TestTrackLap.txt"};

@@ -228,9 +228,7 @@ uint64_t PoseHash(const CircuitRace& r) {
     return h;
 }
 
-// Off until the race ends again with the moving city traffic merged in (see the racing note): in the
-// sanitizer build the race was still on after ten minutes of game time.
-TEST(CircuitRace, DISABLED_ThreeLapsWithFiveBotsPayTheTopThreeOnce) {
+TEST(CircuitRace, ThreeLapsWithFiveBotsPayTheTopThreeOnce) {
     CircuitRace r(7);
     ASSERT_TRUE(r.UntilGo());
     ASSERT_EQ(r.racers.size(), 6u);

@@ -27,6 +27,7 @@ struct FrictionBench {
         w->m_SuspensionForce = force;
         w->mContactPointWs = {0, 0, dz};
         w->mContactPointWs_last = {0, 0, 0};
+        w->wasMovedNeedResetForces = false;  // keep the chosen anchor
         w->last_offset = Vec3::Zero();
         w->UpdateTireFriction();
         return w;
@@ -250,6 +251,23 @@ TEST(CarWheelAnchor, CreepHoldsTheAnchorBehindTheContactPoint) {
     w->mContactPointWs_last = w->mContactPointWs + Vec3{0.3f, 0, 0};
     w->UpdateTireFriction();
     EXPECT_EQ(w->mContactPointWs_last, w->mContactPointWs);
+}
+
+// A car whose wheels touch the ground on its very first step, far from the world's origin, stays
+// where it was put: the tyres hold the ground there, not at the origin.
+TEST(CarWheelAnchor, WheelsTouchingOnTheFirstStepHoldTheGroundWhereTheyAre) {
+    for (const Vec3 at : {Vec3{0, 0.4f, 0}, Vec3{150, 0.4f, -180}, Vec3{-60, 0.4f, 200}}) {
+        PhysicsWorld pw;
+        pw.Ground(600);
+        TestCar car = MakeCar(pw, at);
+        pw.Step(1);
+        for (RQ_CarPhWheel* w : car.wheels) ASSERT_TRUE(w->IsInContact()) << at.x << " " << at.z;
+        pw.Step(90);
+        const Vec3 p = car.body->position();
+        EXPECT_LT(Vec2(p.x - at.x, p.z - at.z).Magnitude(), 0.01f) << at.x << " " << at.z;
+        const Vec3 f = car.root->transform()->forward();
+        EXPECT_LT(Vec3::Angle(Vec3(f.x, 0, f.z), Vec3::Forward()), 0.05f) << at.x << " " << at.z;
+    }
 }
 
 TEST(CarWheelView, SpinIsLimitedPerStepAndResets) {
