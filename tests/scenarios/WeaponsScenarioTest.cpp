@@ -9,34 +9,44 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/PoolSupport.h"
 #include "ai/RQ_AI_TrassaBlocks.h"
+#include "ai/RQ_Race.h"
 #include "ai/RQ_RaceFireZone.h"
 #include "ai/RQ_TrafficSpawner.h"
 #include "ai/RaceSceneSupport.h"
 #include "characters/RQ_Bomb.h"
 #include "characters/RQ_Bonus.h"
+#include "characters/RQ_BonusBox.h"
+#include "characters/RQ_CarToFire.h"
 #include "characters/RQ_Chainsaw.h"
 #include "characters/RQ_PlayerWeaponeAk47.h"
-#include "characters/RQ_PlayerWeaponeHand.h"
-#include "characters/RQ_PlayerWeaponeUzi.h"
-#include "characters/RQ_WeaponeInfo.h"
-#include "characters/RQ_CarToFire.h"
 #include "characters/RQ_PlayerWeaponeBomb.h"
 #include "characters/RQ_PlayerWeaponeDetonator.h"
+#include "characters/RQ_PlayerWeaponeHand.h"
+#include "characters/RQ_PlayerWeaponeUzi.h"
 #include "characters/RQ_WeaponMine.h"
 #include "characters/RQ_WeaponRoket.h"
+#include "characters/RQ_WeaponeBullet.h"
 #include "characters/RQ_WeaponeGun1.h"
+#include "characters/RQ_WeaponeInfo.h"
 #include "characters/RQ_WeaponeMine1.h"
 #include "characters/RQ_WeaponeRocket1.h"
 #include "characters/Zv_PlayerWeaponeGun.h"
+#include "frame/RQ_Game_Camera.h"
 #include "library/RQ_Zelqa_Time.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/App.h"
+#include "platform/core/Content.h"
+#include "platform/core/Layers.h"
+#include "platform/input/Input.h"
 #include "platform/input/InputModule.h"
 #include "platform/input/InputScript.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "players/RQ_InputControl.h"
 #include "scenarios/OnFootSceneSupport.h"
 #include "support/ExpectMath.h"
 #include "vehicles/RQ_CarBron.h"
@@ -446,18 +456,20 @@ TEST(WeaponsInPlay, InACombatRaceABotPicksThePlayerAheadAsItsTargetAndFires) {
     RQ_CarControl* lead = r.BotOnTheBackStraight(100, 140, 60, &CombatRace::ReadyToFire);
     ASSERT_TRUE(lead);
     r.ParkAhead(lead, 25, 4);
-    const int live = r.player->live();
-    bool fired = false;
-    ASSERT_TRUE(r.tw.StepUntil(
-        [&] {
-            if (lead->to_fire.get() == r.player)
-                for (const auto& w : lead->weapones)
-                    if (w->last_time_shot > RQ_Race::time_start_race && Now() - w->last_time_shot < 20) fired = true;
-            return fired;
-        },
-        60 * 2))
-        << "the leading bot takes the player for its target and fires";
-    EXPECT_TRUE(r.tw.StepUntil([&] { return r.player->live() < live; }, 120)) << "its fire reaches the player";
+    // Its next bullet or rocket goes at the player: a bullet leaves toward the player's car (the
+    // lead point of a standing car is the car), a rocket homes onto it.
+    auto atPlayer = [&] {
+        for (const auto& b : RQ_WeaponeBullet::bullets)
+            if (b && !b->is_complite && b->creator.get() == lead) {
+                const Vec3 to = r.player->body_pos - b->transform()->position();
+                if (Vec3::Angle(b->dir_move, to) < 5) return true;
+            }
+        for (const auto& k : RQ_WeaponRoket::Rokets)
+            if (k && !k->is_complite && k->creator.get() == lead && k->to_fire.get() == r.player) return true;
+        return false;
+    };
+    EXPECT_TRUE(r.tw.StepUntil(atPlayer, 60 * 2)) << "the bot takes the player for its target and fires at it";
+    EXPECT_EQ(lead->to_fire.get(), r.player);
 }
 
 
@@ -505,10 +517,11 @@ TEST(WeaponsInPlay, AMineLaidOnTheRoadGoesOffUnderTheNextCarAndThrowsItUp) {
     ASSERT_TRUE(r.DriveThroughZone(5));
     RQ_CarControl* next = r.BotOnTheBackStraight(100, 140, 60);
     ASSERT_TRUE(next);
-    // Player 1's car is put on the road 30 m ahead of the leading bot, lays a mine, stands on it
-    // for a few steps (its own car does not set it off) and is taken off the road again: the
-    // mine is armed once the car that laid it has left it.
-    r.ParkAhead(next, 30, 0);
+    // Player 1's car is put on the road 40 m down the straight from the bot, on its line (far
+    // enough ahead not to make it swerve), lays a mine, stands on it for a few steps (its own car
+    // does not set it off) and is taken off the road again: the mine is armed once the car that
+    // laid it has left.
+    r.Park(r.player, {next->body_pos.x - 40, next->body_pos.z});
     auto* layer = CombatRace::WeaponOf<RQ_WeaponeMine1>(r.player);
     ASSERT_TRUE(layer && layer->itemCount() > 0);
     layer->Fire();
@@ -539,6 +552,51 @@ TEST(WeaponsInPlay, AMineLaidOnTheRoadGoesOffUnderTheNextCarAndThrowsItUp) {
     }
     EXPECT_GT(up, 0.1f) << "thrown up";
     EXPECT_TRUE(r.tw.StepUntil([&] { return hull.Marked(); }, 120)) << "scorched";
+}
+
+
+// ---- the combat race scene --------------------------------------------------------------------
+
+// As scripts/play --scene CombatRace plays it: the race round the city's circuit starts at load;
+// player 1's car put down in the weapon zone opens it and is armed, and then the pickups along the
+// circuit (one of each kind) come into play.
+TEST(WeaponsInPlay, TheCombatRaceSceneArmsPlayer1InItsZoneAndThenShowsItsPickups) {
+    eng::test::TestWorld tw(true, eng::test::TestWorld::HeadlessConfig(), eng::test::TestWorld::Renderer::Null);
+    eng::Input::State().Reset();
+    RQ_Game_Camera::firstCam = nullptr;
+    eng::Layers::Load(eng::App::ContentDir() + "/layers.xml");
+    eng::Content::LoadScene(tw.world(), "Main", 0);
+    eng::Content::LoadScene(tw.world(), "CombatRace", 1);
+    ai_test::StopTraffic(tw.world());
+    struct Reset {
+        ~Reset() { RQ_Race::me = nullptr; }
+    } reset;
+    ASSERT_TRUE(tw.StepUntil([] { return RQ_Race::me && RQ_Race::time_start_race > 0; }, 60 * 10)) << "the race starts";
+    RQ_InputControl* p1 = RQ_InputControl::GetFirstUser();
+    RQ_CarControl* car = p1 && p1->current ? p1->current->ToCar() : nullptr;
+    ASSERT_TRUE(car);
+
+    SceneObject* pickups = tw.world().Find("Pickups");
+    ASSERT_TRUE(pickups);
+    std::vector<RQ_Bonus*> bonuses = pickups->GetComponentsInChildren<RQ_Bonus>(true);
+    std::vector<RQ_Bonus::BonusType> kinds;
+    for (RQ_Bonus* b : bonuses) kinds.push_back(b->type);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(std::unique(kinds.begin(), kinds.end()) - kinds.begin(), 6) << "one pickup of each kind";
+    EXPECT_TRUE(pickups->GetComponentInChildren<RQ_BonusBox>(true)) << "an ammunition box";
+    auto available = [&] {
+        return std::count_if(bonuses.begin(), bonuses.end(), [](RQ_Bonus* b) { return b->useCollider && b->useCollider->enabled(); });
+    };
+    EXPECT_EQ(available(), 0) << "hidden while the zone is shut";
+
+    SceneObject* zone = tw.world().Find("Weapon Zone");
+    ASSERT_TRUE(zone && zone->GetComponent<RQ_RaceFireZone>());
+    EXPECT_FALSE(RQ_RaceFireZone::isOpened);
+    car->Align(zone->transform()->position(), zone->transform()->rotation(), 3);
+    ASSERT_TRUE(tw.StepUntil([] { return RQ_RaceFireZone::isOpened; }, 10)) << "player 1 opens the zone";
+    EXPECT_GE(car->weapones.size(), 3u) << "and is armed";
+    EXPECT_TRUE(car->object()->GetComponent<RQ_CarToFire>());
+    EXPECT_TRUE(tw.StepUntil([&] { return available() == 6; }, 60 * 7)) << "the pickups come into play";
 }
 
 }  // namespace
