@@ -1,5 +1,7 @@
 #include "platform/core/Handle.h"
 
+#include "platform/core/RecordPool.h"
+
 namespace eng {
 
 uint32_t HandleTable::Acquire(EngineObject* obj, uint32_t& generation) {
@@ -26,5 +28,15 @@ void HandleTable::Release(uint32_t index) {
 }
 
 size_t HandleTable::LiveCount() { return slots_.size() - free_.size(); }
+
+void* EngineObject::operator new(std::size_t size) {
+    if constexpr (RecordPool::UsedForRecords()) return RecordPool::Records().Allocate(size);
+    else return ::operator new(size);
+}
+
+void EngineObject::operator delete(void* p, std::size_t size) noexcept {
+    if constexpr (RecordPool::UsedForRecords()) RecordPool::Records().Free(p, size);
+    else ::operator delete(p, size);
+}
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
@@ -39,6 +40,13 @@ public:
     virtual ~EngineObject() { HandleTable::Release(index_); }
     EngineObject(const EngineObject&) = delete;
     EngineObject& operator=(const EngineObject&) = delete;
+
+    // Objects, transforms and components live in the record pool (RecordPool.h); the size given
+    // back is the dynamic type's (the destructor is virtual).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept { ::operator delete(p, size, a); }
 
     // True from the call of Destroy until the object is freed at the end of the frame.
     bool IsDestroyed() const { return destroyed_; }

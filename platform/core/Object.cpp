@@ -253,6 +253,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    if (o->world()) ++o->world()->shapeVersion_;
     if (worldPositionStays) {
         Vec3 ps = p ? p->lossyScale() : Vec3::One();
         auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
@@ -307,6 +308,7 @@ void Transform::SetSiblingIndex(int i) {
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     i = std::clamp(i, 0, int(v.size()));
     v.insert(v.begin() + i, this);
+    if (object()->world()) ++object()->world()->shapeVersion_;
     ++poseVersion_;
     ++parent_->poseVersion_;
 }
@@ -342,6 +344,13 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
         return nullptr;
     }
     return world_->NewComponent(this, type);
+}
+
+SceneObject::~SceneObject() {
+    // The list is empty while its components go (none of them sees the others half destroyed).
+    std::vector<Component*> comps;
+    comps.swap(componentPtrs_);
+    for (Component* c : comps) delete c;
 }
 
 bool SceneObject::SendCall(std::string_view callName, const CallArg& arg) const {

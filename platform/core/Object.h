@@ -137,10 +137,12 @@ public:
 private:
     friend class SceneObject;
     friend class World;
+    // What the lifecycle reads and writes comes first, next to the handle and destroyed flag, so
+    // destroying a component touches as little of it as can be.
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
-    NamedCalls calls_;
     uint64_t seq_ = 0;
+    size_t slot_ = SIZE_MAX;            // place in the world's component list
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
@@ -148,8 +150,9 @@ private:
     bool live_ = false;                 // active and enabled as far as the tick lists go
     bool inList_[kListCount] = {};
     bool hasDelayedCalls_ = false;      // has ever asked for a delayed call
-    size_t slot_ = SIZE_MAX;            // place in the world's component list
+    bool destroyCalled_ = false;        // its OnDestroy has been called (once only)
     std::vector<RoutineState*> routines_;  // its routines (the world owns them)
+    NamedCalls calls_;
 };
 
 // Logs the exception being handled as a failure of c's callback `what`, naming the callback, the
@@ -281,11 +284,11 @@ private:
     friend class World;
     void MarkDirty();
     void UpdateCache() const;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
     Vec3 localPos_{0, 0, 0};
     Quat localRot_{};
     Vec3 localScale_{1, 1, 1};
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     mutable bool dirty_ = true;
     mutable Mat4 world_;
     mutable Vec3 worldPos_;
@@ -294,7 +297,26 @@ private:
 };
 
 class SceneObject : public EngineObject {
+    // What the lifecycle reads and writes comes first (see Component).
+    friend class World;
+    friend class Component;
+    friend class Transform;
+    SceneObject() = default;
+    World* world_ = nullptr;
+    Transform* transform_ = nullptr;
+    std::vector<Component*> componentPtrs_;  // owned: freed with the object (the transform first)
+    size_t slot_ = 0;                        // place in the world's object list
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool isTemplate_ = false;
+    bool building_ = false;  // being built by a load or clone: callbacks wait
+    bool freeing_ = false;   // its disable and destroy callbacks have run: it is being freed
+    int layer_ = 0;
+    int sceneId_ = 0;
+    uint64_t seq_ = 0;
+
 public:
+    ~SceneObject() override;
     std::string name;
     std::string tag = "Untagged";
 
@@ -353,25 +375,6 @@ public:
 
     World* world() const { return world_; }
     uint64_t CreationSeq() const { return seq_; }
-
-private:
-    friend class World;
-    friend class Component;
-    friend class Transform;
-    SceneObject() = default;
-    World* world_ = nullptr;
-    Transform* transform_ = nullptr;
-    std::vector<std::unique_ptr<Component>> components_;
-    std::vector<Component*> componentPtrs_;
-    int layer_ = 0;
-    int sceneId_ = 0;
-    uint64_t seq_ = 0;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;
-    bool isTemplate_ = false;
-    bool building_ = false;  // being built by a load or clone: callbacks wait
-    bool freeing_ = false;   // its disable and destroy callbacks have run: it is being freed
-    size_t slot_ = 0;        // place in the world's object list
 };
 
 template <class T>

@@ -58,9 +58,10 @@ void World::Clear() {
             for (WorldListener* l : std::vector<WorldListener*>(listeners_)) l->OnObjectFreed(o.get());
     for (auto& o : objects_)
         if (o) {
-            for (Component* c : o->componentPtrs_) c->routines_.clear();
-            o->componentPtrs_.clear();
-            o->components_.clear();
+            std::vector<Component*> comps;
+            comps.swap(o->componentPtrs_);
+            for (Component* c : comps) c->routines_.clear();
+            for (Component* c : comps) delete c;
         }
     objects_.clear();
     templates_.clear();
@@ -85,15 +86,14 @@ SceneObject* World::NewObject(std::string_view name, Transform* parent, bool isT
     o->seq_ = nextSeq_++;
     o->building_ = true;
     o->isTemplate_ = isTemplate || (parent && parent->object()->IsTemplate());
-    auto t = std::make_unique<Transform>();
+    ++shapeVersion_;
+    o->componentPtrs_.reserve(4);
+    auto* t = new Transform();
+    o->componentPtrs_.push_back(t);
     t->object_ = o;
     t->type_ = &TypeOf<Transform>();
     t->seq_ = nextSeq_++;
-    o->transform_ = t.get();
-    o->components_.reserve(4);
-    o->componentPtrs_.reserve(4);
-    o->componentPtrs_.push_back(t.get());
-    o->components_.push_back(std::move(t));
+    o->transform_ = t;
     if (parent) {
         o->transform_->parent_ = parent;
         parent->children_.push_back(o->transform_);
@@ -107,12 +107,15 @@ SceneObject* World::NewObject(std::string_view name, Transform* parent, bool isT
 }
 
 Component* World::NewComponent(SceneObject* obj, const TypeInfo& type) {
+    // Made only once the list has room for it, so the object owns it from the start.
+    auto& list = obj->componentPtrs_;
+    if (list.size() == list.capacity()) list.reserve(std::max<size_t>(4, 2 * list.capacity()));
     Component* c = type.create();
+    obj->componentPtrs_.push_back(c);
     c->object_ = obj;
     c->type_ = &type;
     c->seq_ = nextSeq_++;
-    obj->components_.emplace_back(c);
-    obj->componentPtrs_.push_back(c);
+    ++shapeVersion_;
     c->slot_ = allComponents_.size();
     allComponents_.push_back(c);
     if (obj->IsDestroyed()) {
@@ -412,8 +415,7 @@ void World::FreeComponent(Component* c) {
     SceneObject* o = c->object_;
     ForgetComponent(c);
     o->componentPtrs_.erase(std::remove(o->componentPtrs_.begin(), o->componentPtrs_.end(), c), o->componentPtrs_.end());
-    o->components_.erase(std::remove_if(o->components_.begin(), o->components_.end(), [&](auto& u) { return u.get() == c; }),
-                         o->components_.end());
+    delete c;
 }
 
 // Lists FreeObject reuses from one destroy to the next (one set per nesting level: a callback may
@@ -435,28 +437,36 @@ void World::FreeObject(SceneObject* rootObject) {
     } depth(freeDepth_);
     Ref<SceneObject> root = rootObject;
     // Disable, then destroy, every component of the tree. What those callbacks hang under the
-    // tree or add to it goes with it: go round until a round finds nothing new.
+    // tree or add to it goes with it: go round until a round finds nothing new. A round whose
+    // callbacks changed no tree's shape leaves s.tree as it is.
+    bool treeKnown = false;
     for (int round = 0; round < 64 && root; ++round) {
         CollectTree(root.get(), s.tree, s.stack);
         s.fresh.clear();
-        for (SceneObject* o : s.tree)
-            if (!o->freeing_) {
-                o->freeing_ = true;
-                o->destroyed_ = true;
-                for (Component* c : o->componentPtrs_) c->destroyed_ = true;
-                s.fresh.push_back(o);
+        // New to this free, or claimed by an outer one that has not reached it yet (a callback
+        // freeing part of a dying tree at once): callbacks still to run.
+        for (SceneObject* o : s.tree) {
+            bool pending = !o->freeing_;
+            o->freeing_ = true;
+            o->destroyed_ = true;
+            for (Component* c : o->componentPtrs_) {
+                c->destroyed_ = true;
+                pending = pending || (c->created_ && !c->destroyCalled_);
             }
+            if (pending) s.fresh.push_back(o);
+        }
         if (s.fresh.empty()) break;
+        const uint64_t shape = shapeVersion_;
         for (auto& ro : s.fresh) {
             SceneObject* o = ro.get();
             if (!o) continue;
-            bool wasActive = o->activeInHierarchy_;
             o->activeInHierarchy_ = false;
             s.comps.assign(o->componentPtrs_.begin(), o->componentPtrs_.end());
             for (const Ref<Component>& r : s.comps) {
                 Component* c = r.get();
                 if (!c) continue;
-                if (wasActive && c->created_ && c->enabled_ && c->live_) GuardedCall(c, "OnDisable", [c] { c->OnDisable(); });
+                // Live only while its object was active: disabled once.
+                if (c->created_ && c->enabled_ && c->live_) GuardedCall(c, "OnDisable", [c] { c->OnDisable(); });
                 if ((c = r.get())) c->live_ = false;
             }
         }
@@ -467,15 +477,20 @@ void World::FreeObject(SceneObject* rootObject) {
             for (const Ref<Component>& r : s.comps) {
                 Component* c = r.get();
                 if (!c) continue;
-                if (c->created_) GuardedCall(c, "OnDestroy", [c] { c->OnDestroy(); });
+                if (c->created_ && !c->destroyCalled_) {
+                    c->destroyCalled_ = true;
+                    GuardedCall(c, "OnDestroy", [c] { c->OnDestroy(); });
+                }
                 if ((c = r.get()) && !c->routines_.empty()) KillRoutines(c);
             }
         }
+        if ((treeKnown = root && shapeVersion_ == shape)) break;
     }
     s.comps.clear();
     s.fresh.clear();
     if (!root) return;
-    CollectTree(root.get(), s.tree, s.stack);
+    if (!treeKnown) CollectTree(root.get(), s.tree, s.stack);
+    ++shapeVersion_;
     for (SceneObject* o : s.tree)
         for (WorldListener* l : listeners_) l->OnObjectFreed(o);
     if (Transform* p = root->transform_->parent_) {
@@ -511,7 +526,10 @@ void World::RunDestroys() {
             if (c->created_ && c->enabled_ && c->live_) GuardedCall(c, "OnDisable", [c] { c->OnDisable(); });
             if (!(c = r.get())) continue;
             c->live_ = false;
-            if (c->created_) GuardedCall(c, "OnDestroy", [c] { c->OnDestroy(); });
+            if (c->created_ && !c->destroyCalled_) {
+                c->destroyCalled_ = true;
+                GuardedCall(c, "OnDestroy", [c] { c->OnDestroy(); });
+            }
             if ((c = r.get())) FreeComponent(c);
         }
         std::vector<Ref<SceneObject>> objs(destroyQueue_.begin(), destroyQueue_.end());

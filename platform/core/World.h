@@ -173,6 +173,9 @@ private:
     std::vector<WorldListener*> listeners_;
     uint64_t nextSeq_ = 1;
     uint64_t nextRoutine_ = 1;
+    // Counts changes to the shape of the trees: objects made, moved or freed, components added.
+    // A destroy whose callbacks changed nothing needs no second look at the tree.
+    uint64_t shapeVersion_ = 0;
 };
 
 }  // namespace eng

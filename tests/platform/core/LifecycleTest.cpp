@@ -2,6 +2,7 @@
 // engine's own callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -227,6 +228,71 @@ TEST(LifecycleTest, WhatDestroyCallbacksCreateUnderTheDyingObjectIsFreedWithIt) 
         EXPECT_EQ(w.ObjectCount(), before - 2);
         tw.Step();
     }
+}
+
+// A dying object's callbacks that change its tree in other ways: free a child at once, move a child
+// out of the tree, move another object in under it.
+enum class Reshape { FreeChildNow, MoveChildOut, MoveOutsiderIn };
+
+class Reshaper : public Component {
+public:
+    static inline Reshape mode = Reshape::FreeChildNow;
+    static inline bool inDestroy = false;
+    Ref<SceneObject> child, outsider;
+    void Act() {
+        World& w = *object()->world();
+        if (mode == Reshape::FreeChildNow) w.DestroyImmediate(child.get());
+        else if (mode == Reshape::MoveChildOut) child->transform()->SetParent(nullptr);
+        else outsider->transform()->SetParent(transform());
+    }
+    void OnDisable() override {
+        if (!inDestroy) Act();
+    }
+    void OnDestroy() override {
+        if (inDestroy) Act();
+    }
+};
+QV_COMPONENT(Reshaper);
+
+TEST(LifecycleTest, ATreeReshapedByItsOwnDestroyCallbacksIsFreedWhole) {
+    for (Reshape mode : {Reshape::FreeChildNow, Reshape::MoveChildOut, Reshape::MoveOutsiderIn})
+        for (bool inDestroy : {false, true}) {
+            SCOPED_TRACE(testing::Message() << int(mode) << (inDestroy ? " in OnDestroy" : " in OnDisable"));
+            g_events.clear();
+            test::TestWorld tw;
+            World& w = tw.world();
+            Reshaper::mode = mode;
+            Reshaper::inDestroy = inDestroy;
+            SceneObject* root = w.CreateObject("Root");
+            Ref<SceneObject> child = w.CreateObject("Child", root->transform());
+            child->AddComponent<Recorder>()->label = "child";
+            Ref<SceneObject> grandchild = w.CreateObject("Grandchild", child->transform());
+            grandchild->AddComponent<Recorder>()->label = "grandchild";
+            Ref<SceneObject> outsider = w.CreateObject("Outsider");
+            outsider->AddComponent<Recorder>()->label = "outsider";
+            auto* r = root->AddComponent<Reshaper>();
+            r->child = child.get();
+            r->outsider = outsider.get();
+            Ref<SceneObject> rootRef = root;
+            const size_t before = w.ObjectCount();
+            tw.Step();
+            w.Destroy(root);
+            tw.Step();
+            EXPECT_FALSE(rootRef);
+            EXPECT_FALSE(child) << "a child freed at once or moved out of a dying tree still goes";
+            EXPECT_FALSE(grandchild);
+            EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "child:destroy"), 1);
+            EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "grandchild:destroy"), 1);
+            if (mode == Reshape::MoveOutsiderIn) {
+                EXPECT_FALSE(outsider) << "moved in under a dying tree, it goes with it";
+                EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "outsider:destroy"), 1);
+            } else {
+                EXPECT_TRUE(outsider.IsLive());
+                EXPECT_FALSE(Saw("outsider:destroy"));
+            }
+            tw.Step();
+            EXPECT_EQ(w.ObjectCount(), before - (mode == Reshape::MoveOutsiderIn ? 4 : 3));
+        }
 }
 
 TEST(LifecycleTest, AChildCreatedUnderAnObjectAlreadyDestroyedThisFrameGoesWithIt) {
