@@ -9,6 +9,7 @@
 #include "frame/RQ_Game_Physics.h"
 #include "library/RQ_Zelqa_Time.h"
 #include "platform/physics/Body.h"
+#include "platform/physics/Collider.h"
 #include "players/RQ_Control.h"
 #include "players/RQ_InputControl.h"
 
@@ -25,9 +26,14 @@ float RQ_CarToFire::CarFireTo::GetLevel(Vec3 sightFrom, Vec2 carPos, Vec2 carDir
     const Vec2 to = Ground(rival->body_pos) - carPos;
     const float d = to.Magnitude();
     if (d > kMaxDist || d < kMinDist || Vec2::Dot(carDir, to / d) < kMinDot) return level = 0;
-    // Sight: the nearest solid thing between the raised car and the rival must be the rival.
+    // Sight: the nearest solid thing between the raised car and the rival must be the rival. The
+    // ray goes to the middle of the rival's own collider: a car's origin lies under its body box,
+    // between the wheels, and a ray that ends there passes under a far car's floor.
     last_ray_cast_val = 0;
-    const Vec3 aim = rival->transform()->position() - sightFrom;
+    const eng::Collider* shape = rival->object()->GetComponent<eng::Collider>();
+    const Vec3 target = shape && !shape->isTrigger() ? rival->transform()->TransformPoint(shape->center())
+                                                      : rival->transform()->position();
+    const Vec3 aim = target - sightFrom;
     const float len = aim.Magnitude();
     if (len > 0) {
         RQ_Control* self = ourBody.get();

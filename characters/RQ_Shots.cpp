@@ -53,6 +53,15 @@ void RQ_Shots::OnFixedStep() {
     count = int(items.size());
 }
 
+// The hit collider's own handler (a ragdoll bone, a prop); a collider of a body's compound without
+// one of its own (a car's cabin box) is part of that body and hurts what the body's object is.
+RQ_ImpactHandler* RQ_Shots::HandlerOf(const eng::RaycastHit& hit) {
+    if (!hit.collider) return nullptr;
+    if (RQ_ImpactHandler* h = hit.collider->object()->GetComponent<RQ_ImpactHandler>()) return h;
+    if (hit.body && hit.body->object() != hit.collider->object()) return hit.body->object()->GetComponent<RQ_ImpactHandler>();
+    return nullptr;
+}
+
 bool RQ_Shots::Step(Item& it) {
     const float len = it.dir.Magnitude();
     if (!(len > 0)) return true;
@@ -61,11 +70,12 @@ bool RQ_Shots::Step(Item& it) {
     eng::RaycastHit hit;
     if (RQ_Game_Physics::RaycastShot(eng::Ray(it.pos, d), hit, it.speed, from ? from->body.get() : nullptr)) {
         it.pos = hit.point - d * 0.3f;
+
         const float imp = Impulse(it.createSpeed, it.mass, Vec3::Distance(it.createPos, hit.point));
         RQ_ImpactHandler::Data& data = Item::data;
         data.isNeedDefParticles = true;
         data.needBodyImpulce = true;
-        if (RQ_ImpactHandler* handler = hit.collider ? hit.collider->object()->GetComponent<RQ_ImpactHandler>() : nullptr) {
+        if (RQ_ImpactHandler* handler = HandlerOf(hit)) {
             data.pos = it.pos;
             data.dir = it.dir;
             data.type = RQ_ImpactHandler::Type::Shot;

@@ -13,6 +13,9 @@
 #include "platform/render/Particles.h"
 
 class RQ_Control;
+namespace eng {
+struct RaycastHit;
+}
 
 class RQ_Shots : public eng::Component {
 public:
@@ -55,4 +58,5 @@ public:
 private:
     // One step of one shot; true when it is spent.
     bool Step(Item& it);
+    static RQ_ImpactHandler* HandlerOf(const eng::RaycastHit& hit);
 };

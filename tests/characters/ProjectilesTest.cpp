@@ -56,6 +56,36 @@ TEST(RQ_Shots, TheImpulseWeakensWithTheDistanceToTheHit) {
     }
 }
 
+TEST(RQ_Shots, AHitOnAPartOfABodyWithoutAHandlerOfItsOwnReachesTheBodysHandler) {
+    // A car-like body: the handler on the root with its box, a cabin box above on a child without
+    // a handler, and a bone-like child with a handler of its own (it alone is told of its hits).
+    WeaponsWorld w(false);
+    RQ_Shots* shots = Shots(w);
+    SceneObject* root = w.Box("Root", {0, 1, 10}, {2, 0.5f, 4}, "Default", 1200);
+    root->GetComponent<eng::Body>()->SetUseGravity(false);
+    auto* rootRec = root->AddComponent<HitRecorder>();
+    SceneObject* cabin = w.W().CreateObject("Cabin");
+    cabin->transform()->SetParent(root->transform(), false);
+    cabin->transform()->SetLocalPosition({0, 0.6f, 0});
+    cabin->AddComponent<eng::BoxCollider>()->SetSize({1.6f, 0.6f, 2});
+    SceneObject* bone = w.W().CreateObject("Bone");
+    bone->transform()->SetParent(root->transform(), false);
+    bone->transform()->SetLocalPosition({0, 1.4f, 0});
+    bone->AddComponent<eng::BoxCollider>()->SetSize({0.4f, 0.4f, 0.4f});
+    auto* boneRec = bone->AddComponent<HitRecorder>();
+    w.Step(2);
+    struct Case {
+        float y;
+        int root, bone;
+    };
+    for (Case c : {Case{1, 1, 0}, Case{1.6f, 2, 0}, Case{2.4f, 2, 1}}) {
+        shots->Add({0, c.y, 0}, Vec3::Forward(), 700, 5.6f, nullptr);
+        w.Step();
+        EXPECT_EQ(rootRec->hits, c.root) << c.y;
+        EXPECT_EQ(boneRec->hits, c.bone) << c.y;
+    }
+}
+
 TEST(RQ_Shots, AMissIsSpentOnTheSeventhStepAndItsRecordReused) {
     WeaponsWorld w(false);
     RQ_Shots* shots = Shots(w);

@@ -90,6 +90,23 @@ TEST(RQ_CarToFire, OnlyRivalsBetween2And100MetresWithin72DegreesOfTheHeadingAreT
     }
 }
 
+TEST(RQ_CarToFire, ARivalWhoseOriginLiesUnderItsBodyIsSeenNearAndFar) {
+    // As a car on its wheels: the origin on the ground, the body box from 0.3 to 0.9 m up. A sight
+    // ray that ended at the origin would pass under the box.
+    for (float metres : {20.0f, 60.0f, 95.0f}) {
+        PickerWorld w;
+        auto* rival = w.Racer("Rival", {0, metres});
+        auto* box = rival->object()->GetComponent<eng::BoxCollider>();
+        box->SetSize({2, 0.6f, 4});
+        box->SetCenter({0, 0.6f, 0});
+        rival->transform()->SetPosition({0, 0, metres});
+        eng::Physics::SyncTransforms();
+        rival->UpBodyInfo();
+        w.Evaluate();
+        EXPECT_EQ(w.self->to_fire.get(), rival) << metres << " m";
+    }
+}
+
 TEST(RQ_CarToFire, TheNearestRivalInSightWinsAndAWallHidesTheNearerOne) {
     for (bool wall : {false, true}) {
         PickerWorld w;
