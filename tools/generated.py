@@ -1,5 +1,6 @@
 """Where a content generator's files go: written, or with --check compared with the committed ones
-(the exit status says whether the committed content is what the generator makes)."""
+(the exit status says whether the committed content is what the generator makes); and numbers as
+the generators write them into content."""
 import os
 import sys
 
@@ -32,3 +33,15 @@ class Output:
             print("not what %s writes: %s" % (generator, os.path.relpath(p)), file=sys.stderr)
         print("run python3 %s and commit its output" % generator, file=sys.stderr)
         return 1
+
+
+def number(x, digits=4):
+    """x with at most `digits` decimals and no trailing zeros; never "-0"."""
+    s = "%.*f" % (digits, x)
+    s = s.rstrip("0").rstrip(".")
+    return "0" if s in ("-0", "") else s
+
+
+def vector(p, digits=4):
+    """The components of p as number() writes them, separated by spaces."""
+    return " ".join(number(c, digits) for c in p)

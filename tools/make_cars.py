@@ -28,7 +28,7 @@ import os
 import struct
 import sys
 
-from generated import Output
+from generated import Output, number, vector
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
@@ -419,14 +419,8 @@ def write_glb(mesh):
 
 # ---- templates ----------------------------------------------------------------------------------
 
-def fmt(x):
-    s = "%.4f" % x
-    s = s.rstrip("0").rstrip(".")
-    return "0" if s in ("-0", "") else s
-
-
-def v3(p):
-    return " ".join(fmt(c) for c in p)
+fmt = number
+v3 = vector
 
 
 def component(kind, attrs, indent):

@@ -17,7 +17,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 import make_race_test
-from generated import Output
+from generated import Output, number, vector
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.normpath(os.path.join(HERE, "..", "content", "scenes", "CombatRace.scene.xml"))
@@ -29,13 +29,11 @@ ZONE_HEIGHT = 4
 
 
 def num(v):
-    s = "%.2f" % v
-    s = s.rstrip("0").rstrip(".")
-    return "0" if s in ("-0", "") else s
+    return number(v, 2)
 
 
 def vec(p):
-    return " ".join(num(c) for c in p)
+    return vector(p, 2)
 
 
 def lap(route, start_id):
