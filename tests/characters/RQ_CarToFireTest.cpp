@@ -33,6 +33,9 @@ struct PickerWorld : WeaponsWorld {
         race = W().CreateObject("Race")->AddComponent<RQ_Race>();
         RQ_Race::me = race;
         RQ_Race::complite_player = 0;
+        // Not begun (an earlier race in the same run may have left its start time): a begun race
+        // without a player on a pane ends itself at its first frame.
+        RQ_Race::time_start_race = 0;
         self = Racer("Self", {0, 0}, selfType);
         gun = Arm<CountingWeapone>(self, "Gun");
         picker = self->object()->AddComponent<RQ_CarToFire>();
