@@ -63,6 +63,7 @@ struct CityGame {
     std::unique_ptr<Engine> engine;
     int bots = 0;
     bool inCar = false;
+    int setupFrames = 0;  // played until the traffic was out
 
     CityGame() {
         setenv("QV_RENDER", "null", 1);
@@ -77,7 +78,9 @@ struct CityGame {
         Content::LoadScene(engine->world(), Content::WorldOf("Main"), 1);
         Frames(30);
         if (RQ_TrafficSpawner* s = RQ_TrafficSpawner::GetByType(Kind::Car)) s->MaxCount = kCars;
-        if (RQ_TrafficSpawner* s = RQ_TrafficSpawner::GetByType(Kind::Human)) s->MaxCount = kPeople + kCars;  // and the drivers
+        // The people's pool also seats the drivers: a few more than the walkers and drivers, or a
+        // driver thrown out of a car (a walker then) leaves the last car without a driver to come.
+        if (RQ_TrafficSpawner* s = RQ_TrafficSpawner::GetByType(Kind::Human)) s->MaxCount = kPeople + kCars + 5;
         GetIntoTheCar();
         if (RQ_InputControl* p1 = RQ_InputControl::GetFirstUser()) {
             p1->isInputKeyBoard = false;
@@ -85,11 +88,11 @@ struct CityGame {
             if (RQ_AI* ai = p1->ai.get()) ai->InitAiCarTraffic();
         }
         AddBots();
-        // Until the traffic is all out (at most two minutes of play). The spawner keeps about 20
+        // Until the traffic is all out (at most four minutes of play). The spawner keeps about 20
         // cars around a moving player: each goes back to the pool a few seconds after it fell
         // behind, and the spawning interval grows to 2.5 s as the count nears MaxCount. So every
         // car and pedestrian that comes out is held out, to measure the city with all of them.
-        for (int f = 0; f < 2 * 60 * 60 && (Out(Kind::Car, false) < kCars || Out(Kind::Human, false) < kPeople); ++f) {
+        for (; setupFrames < 4 * 60 * 60 && (Out(Kind::Car, false) < kCars || Out(Kind::Human, false) < kPeople); ++setupFrames) {
             Frames(1);
             Hold(Kind::Car, false, kCars);
             Hold(Kind::Human, false, kPeople);
@@ -171,6 +174,7 @@ void BM_CityTrafficFrame(benchmark::State& state) {
     state.counters["pedestrians"] = Out(Kind::Human, false);
     state.counters["bots"] = g.bots;
     state.counters["player_in_car"] = g.inCar;
+    state.counters["game_s_until_out"] = g.setupFrames / 60.0;
     double total = 0, game = 0;
     for (const auto& [name, s] : profile.seconds) {
         total += s;
