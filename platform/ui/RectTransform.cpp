@@ -42,7 +42,20 @@ const Canvas* DriverOf(const RectTransform& r) {
     const Canvas* c = r.object()->GetComponent<Canvas>();
     return c && !c->IsDestroyed() ? c : nullptr;
 }
+
+// The build scope open now (0: none); each scope gets a number of its own.
+uint64_t g_buildScope = 0;
+uint64_t g_lastBuildScope = 0;
+
+RectTransform* RectOf(Transform* t) {
+    RectTransform* r = t->object()->GetComponent<RectTransform>();
+    return r && !r->IsDestroyed() ? r : nullptr;
+}
 }  // namespace
+
+RectTransform::BuildScope::BuildScope() : outer_(g_buildScope) { g_buildScope = ++g_lastBuildScope; }
+
+RectTransform::BuildScope::~BuildScope() { g_buildScope = outer_; }
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform()->parent();
@@ -56,7 +69,10 @@ Vec4 RectTransform::ParentRectNow() const {
     return p ? p->rect() : Vec4{0, 0, 0, 0};
 }
 
-Vec4 RectTransform::rect() const { return RectIn(*this, ParentRectNow(), DriverOf(*this)); }
+Vec4 RectTransform::rect() const {
+    if (g_buildScope && laidOutIn_ == g_buildScope) return rectInBuild_;
+    return RectIn(*this, ParentRectNow(), DriverOf(*this));
+}
 
 Vec2 RectTransform::size() const {
     Vec4 r = rect();
@@ -103,21 +119,38 @@ void RectTransform::ApplyLocal(const Vec4& parent) const {
 
 void RectTransform::UpdateLayout() const {
     // Top down along the whole chain of transforms: a plain Transform in between counts as an
-    // empty rectangle for the element right below it.
-    std::vector<Transform*> chain;
-    chain.reserve(16);
-    for (Transform* t = transform(); t; t = t->parent()) chain.push_back(t);
+    // empty rectangle for the element right below it. In a build scope the chain stops at the
+    // first element already laid out in it.
+    const uint64_t scope = g_buildScope;
+    if (scope && laidOutIn_ == scope) return;
     Vec4 parent{0, 0, 0, 0};
+    Transform* chain[32];
+    size_t n = 0;
+    std::vector<Transform*> deep;  // chains deeper than the array, rare
+    for (Transform* t = transform(); t; t = t->parent()) {
+        if (scope && t != transform())
+            if (RectTransform* r = RectOf(t); r && r->laidOutIn_ == scope) {
+                parent = r->rectInBuild_;
+                break;
+            }
+        if (n < 32) chain[n++] = t;
+        else deep.push_back(t);
+    }
     auto step = [&](Transform* t) {
-        RectTransform* r = t->object()->GetComponent<RectTransform>();
-        if (!r || r->IsDestroyed()) {
+        RectTransform* r = RectOf(t);
+        if (!r) {
             parent = {0, 0, 0, 0};
             return;
         }
         r->ApplyLocal(parent);
         parent = RectIn(*r, parent, DriverOf(*r));
+        if (scope) {
+            r->laidOutIn_ = scope;
+            r->rectInBuild_ = parent;
+        }
     };
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) step(*it);
+    for (auto it = deep.rbegin(); it != deep.rend(); ++it) step(*it);
+    for (size_t i = n; i-- > 0;) step(chain[i]);
 }
 
 namespace {

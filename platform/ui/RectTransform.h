@@ -56,6 +56,20 @@ public:
     // Set by a root canvas that sizes and places its own rectangle (screen or camera target).
     bool drivenByCanvas() const { return driven_; }
 
+    // While a canvas is turned into a draw list nothing but the layout itself moves elements:
+    // inside this scope each element is laid out once and its rectangle kept until the scope
+    // ends (every graphic's own walk to the root and back is not repeated for each of them).
+    class BuildScope {
+    public:
+        BuildScope();
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        uint64_t outer_;
+    };
+
     void OnCreate() override;
 
 private:
@@ -73,6 +87,9 @@ private:
     // What the layout last wrote into the Transform, to tell our writes from others'.
     mutable Vec3 lastLocal_{0, 0, 0};
     mutable bool synced_ = false;
+    // The build scope it was last laid out in, with its rectangle then.
+    mutable uint64_t laidOutIn_ = 0;
+    mutable Vec4 rectInBuild_{0, 0, 0, 0};
 };
 
 }  // namespace eng::ui

@@ -93,11 +93,28 @@ std::vector<Text::PlacedGlyph> Text::Layout(const Vec4& r) const {
     return out;
 }
 
+const std::vector<Text::PlacedGlyph>& Text::CachedLayout(const std::shared_ptr<Font>& f, const Vec4& r) const {
+    LaidOut& c = laidOut_;
+    if (!(c.valid && c.font == f && c.fontSize == fontSize && c.alignment == alignment && c.lineSpacing == lineSpacing &&
+          c.rect == r && c.text == text)) {
+        c.glyphs = Layout(r);
+        c.text = text;
+        c.font = f;
+        c.fontSize = fontSize;
+        c.alignment = alignment;
+        c.lineSpacing = lineSpacing;
+        c.rect = r;
+        c.valid = true;
+    }
+    return c.glyphs;
+}
+
 void Text::Populate(UiDrawList& list) const {
     const RectTransform* rt = rectTransform();
-    Font* f = fontForRendering();
+    std::shared_ptr<Font> fp = font ? font : Font::Default();
+    Font* f = fp.get();
     if (!rt || !f) return;
-    auto glyphs = Layout(rt->rect());
+    const std::vector<PlacedGlyph>& glyphs = CachedLayout(fp, rt->rect());
     if (glyphs.empty()) return;
     std::shared_ptr<Texture> atlas = f->atlas();
     Color32 c = Color32::From(color);

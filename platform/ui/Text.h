@@ -44,6 +44,20 @@ public:
 private:
     // Advance widths of the lines.
     std::vector<float> LineWidths() const;
+    // The glyphs of the last layout and what it was made from: a text drawn the same way frame
+    // after frame is laid out once (a glyph keeps its place in the atlas once it has one).
+    struct LaidOut {
+        std::string text;
+        std::shared_ptr<Font> font;
+        int fontSize = 0;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        float lineSpacing = 0;
+        Vec4 rect{0, 0, 0, 0};
+        std::vector<PlacedGlyph> glyphs;
+        bool valid = false;
+    };
+    const std::vector<PlacedGlyph>& CachedLayout(const std::shared_ptr<Font>& f, const Vec4& localRect) const;
+    mutable LaidOut laidOut_;
 };
 
 }  // namespace eng::ui

@@ -59,6 +59,7 @@ std::vector<Graphic*> Ui::GraphicsOf(const Canvas& root) {
 }
 
 void Ui::BuildDrawList(const Canvas& root, UiDrawList& out) {
+    RectTransform::BuildScope scope;
     if (RectTransform* r = root.rectTransform()) r->UpdateLayout();
     for (Graphic* g : GraphicsOf(root)) {
         RectTransform* r = g->rectTransform();

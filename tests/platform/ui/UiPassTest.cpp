@@ -188,6 +188,11 @@ TEST(UiPass, ACanvasKeepsItsListUntilWhatItShowsChanges) {
         {"material", [&] { icon->material = UiMaterials::NoDepthTest(); }},
         {"text", [&] { text->text = "Lap 2"; }},
         {"font size", [&] { text->fontSize = 20; }},
+        // Resized while aligned to its upper left corner (centred in a box resized about its
+        // centre, a text does not move).
+        {"text box resized", [&] { RectTransform::Of(label)->SetSizeDelta({160, 40}); }},
+        {"text aligned", [&] { text->alignment = TextAnchor::MiddleCenter; }},
+        {"text box moved through its transform", [&] { label->transform()->SetLocalPosition(label->transform()->localPosition() + Vec3(0, 4, 0)); }},
         {"hidden", [&] { icon->object()->SetActive(false); }},
         {"shown again", [&] { icon->object()->SetActive(true); }},
         {"graphic off", [&] { text->SetEnabled(false); }},
