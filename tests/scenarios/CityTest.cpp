@@ -349,3 +349,17 @@ TEST_F(City, AParkingSpotPutsAPooledCarOnItsGroundAsTheCameraComesNear) {
     EXPECT_FALSE(item->object()->activeSelf());
     EXPECT_EQ(cars->free_items.size(), 1u);
 }
+
+TEST_F(City, ABuildingsRoofIsCulledWithTheBuilding) {
+    // The player camera culls still scenery at its own distance: a roof on another layer than its
+    // building would float on in the distance after the building is gone.
+    int roofs = 0;
+    for (eng::MeshRenderer* r : w().Find("Blocks")->GetComponentsInChildren<eng::MeshRenderer>()) {
+        if (r->object()->name != "Roof") continue;
+        const eng::Transform* building = r->transform()->parent();
+        ASSERT_NE(building, nullptr);
+        EXPECT_EQ(r->object()->layer(), building->object()->layer()) << eng::PathOf(r->object());
+        ++roofs;
+    }
+    EXPECT_GT(roofs, 800);
+}

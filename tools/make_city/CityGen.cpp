@@ -331,6 +331,7 @@ void City::BuildingBlock(Node& block, int bi, int bj, Vec3 centre, bool parking)
                     h.Mesh("box 22 21 22", "CityHospital");
                     h.Add("BoxCollider").Set("size", Vec3(22, 21, 22));
                     Node& roof = h.Child("Roof");
+                    roof.layer = "Static";
                     roof.pos = {0, 10.75f, 0};
                     roof.Mesh("box 22.6 0.5 22.6", "CityRoof");
                     continue;
@@ -383,6 +384,7 @@ void City::BuildingBlock(Node& block, int bi, int bj, Vec3 centre, bool parking)
             b.Mesh("box " + size, Fmt("CityFacade%dx%d", f, h) + kTintNames[tint]);
             b.Add("BoxCollider").Set("size", Vec3(float(f), float(h), float(f)));
             Node& roof = b.Child("Roof");
+            roof.layer = "Static";
             roof.pos = {0, h / 2.0f + 0.25f, 0};
             roof.Mesh("box " + Num(f + 0.6f) + " 0.5 " + Num(f + 0.6f), "CityRoof");
         }
