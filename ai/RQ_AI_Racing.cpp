@@ -200,7 +200,7 @@ void RQ_AI_Racing::UpAutoResp() {
         if (!moving) not_move_time = now;
     } else if (moving) {
         not_move_time = 0;
-    } else if (now - not_move_time > 1500) {
+    } else if (now - not_move_time > RQ_CarControl::kHungRespMs) {  // the hung car's delay too
         not_move_time = 0;
         car->Resp();
     }

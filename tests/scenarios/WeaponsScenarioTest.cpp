@@ -136,11 +136,14 @@ struct Street : eng::test::OnFootScene {
     }
     template <class P>
     bool AimedUntil(P pred, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            Frames(1);
-        }
-        return pred();
+        // Aims before each frame it steps.
+        return tw.StepUntil(
+            [&] {
+                if (pred()) return true;
+                Aim();
+                return false;
+            },
+            maxFrames);
     }
     void TapFire() {
         Key(But::Human_Fire, true);
