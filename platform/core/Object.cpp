@@ -78,7 +78,6 @@ bool NamedCalls::Call(std::string_view name, const CallArg& arg) const {
 }
 
 // ---- component --------------------------------------------------------------------------------
-Transform* Component::transform() const { return object_->transform(); }
 const std::string& Component::name() const { return object_->name; }
 
 bool Component::IsActiveAndEnabled() const {
@@ -203,8 +202,11 @@ void Transform::SetRotation(const Quat& q) {
     MarkDirty();
 }
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-    SetRotation(q);
-    SetPosition(p);
+    // The same as SetRotation then SetPosition (the parent's inverse does not depend on this
+    // transform), marked once.
+    localRot_ = (parent_ ? Quat::Inverse(parent_->rotation()) * q : q).Normalized();
+    localPos_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    MarkDirty();
 }
 
 void Transform::Translate(const Vec3& d, Space space) {

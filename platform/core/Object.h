@@ -394,6 +394,9 @@ public:
     uint64_t CreationSeq() const { return seq_; }
 };
 
+// Inline: components ask for their transform on every step.
+inline Transform* Component::transform() const { return object_->transform(); }
+
 template <class T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return nullptr;
