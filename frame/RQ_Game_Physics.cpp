@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/RaycastFiltered.h"
 #include "platform/render/Camera.h"
 #include "players/RQ_Cam.h"
 #include "players/RQ_InputControl.h"
@@ -99,11 +100,23 @@ bool RQ_Game_Physics::RaycastNoTriggers(const eng::Ray& ray, RaycastHit& hit, fl
     return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) { return h.layer == layerRayCast; }, AllButRayCast());
 }
 
+namespace {
+// Refuses hits on "RayCast" (the people's bones while they are animated).
+class NotRayCast final : public eng::RayHitFilter {
+public:
+    bool Accept(const RaycastHit& h) const override { return h.layer != RQ_Game_Physics::layerRayCast; }
+    uint32_t RejectedLayers() const override {
+        const int l = RQ_Game_Physics::layerRayCast;
+        return l >= 0 && l < 32 ? 1u << l : 0u;
+    }
+};
+}  // namespace
+
 bool RQ_Game_Physics::RaycastNoTriggers(const eng::Ray& ray, RaycastHit& hit, float maxDist, const Body* selfBody) {
-    return Nearest(
-        ray, hit, maxDist,
-        [&](const RaycastHit& h) { return h.layer == layerRayCast || (h.body && h.body == selfBody); },
-        AllButRayCast());
+    InitLayers();
+    // Every person's ground ray, every step: the nearest-hit search judges the hits as it meets
+    // them and leaves selfBody out of the search (the answer of the pass over the hit buffer).
+    return eng::RaycastNearestFiltered(ray, hit, maxDist, selfBody, NotRayCast());
 }
 
 void RQ_Game_Physics::JorkCams(eng::Vec3 pos, float imp) {

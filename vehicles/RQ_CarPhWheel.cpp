@@ -38,8 +38,10 @@ public:
         if (hitLayer == RQ_Game_Physics::carRespaumLayer) return false;
         return !(carOwnLayer_ == RQ_Game_Physics::carRespaumLayer && hitLayer == RQ_Game_Physics::carLayer);
     }
+    uint32_t RejectedLayers() const override { return Bit(RQ_Game_Physics::layerRayCast) | Bit(RQ_Game_Physics::Wheels_Ignore); }
 
 private:
+    static uint32_t Bit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
     int carOwnLayer_ = -1;
 };
 }  // namespace

@@ -16,6 +16,8 @@ class RayHitFilter {
 public:
     virtual ~RayHitFilter() = default;
     virtual bool Accept(const RaycastHit& hit) const = 0;
+    // Layers (bits) whose hits Accept always refuses: the search may leave their colliders out.
+    virtual uint32_t RejectedLayers() const { return 0; }
 };
 
 // hit is written only when a hit is accepted.

@@ -12,7 +12,7 @@
 namespace eng::test {
 namespace {
 
-enum class Mover { Kinematic, Dynamic, SleepingDynamic, ChildOfABody, Static, StaticUnderAParent };
+enum class Mover { Kinematic, RayTarget, Dynamic, SleepingDynamic, ChildOfABody, Static, StaticUnderAParent };
 enum class Sync { Step, Explicit };
 
 struct PoseCase {
@@ -35,6 +35,10 @@ struct Scene {
         switch (m) {
             case Mover::Kinematic:
                 hit = pw.Box("Bone", {0, 1, 0}, {1, 1, 1}, 2);
+                hit->GetComponent<Body>()->SetKinematic(true);
+                break;
+            case Mover::RayTarget:  // an animated bone: on a layer that meets nothing
+                hit = pw.Box("Bone", {0, 1, 0}, {1, 1, 1}, 2, "RayCast");
                 hit->GetComponent<Body>()->SetKinematic(true);
                 break;
             case Mover::Dynamic:
@@ -99,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
     Movers, PoseSync,
     ::testing::Values(PoseCase{"KinematicAtTheStep", Mover::Kinematic, Sync::Step},
                       PoseCase{"KinematicAtASync", Mover::Kinematic, Sync::Explicit},
+                      PoseCase{"RayTargetAtTheStep", Mover::RayTarget, Sync::Step},
+                      PoseCase{"RayTargetAtASync", Mover::RayTarget, Sync::Explicit},
                       PoseCase{"DynamicAtTheStep", Mover::Dynamic, Sync::Step},
                       PoseCase{"SleepingAtTheStep", Mover::SleepingDynamic, Sync::Step},
                       PoseCase{"SleepingAtASync", Mover::SleepingDynamic, Sync::Explicit},

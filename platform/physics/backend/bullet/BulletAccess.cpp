@@ -16,21 +16,30 @@ bool BulletWorld::CurrentCenterOfMass(const Body& b, Vec3& local) const {
     return true;
 }
 
-Vec3 BulletWorld::Velocity(const Body& b) const { return FromBt(b.state_->rb->getLinearVelocity()); }
+Vec3 BulletWorld::Velocity(const Body& b) const {
+    FlushKinematic(*b.state_);
+    return FromBt(b.state_->rb->getLinearVelocity());
+}
 
 void BulletWorld::SetVelocity(Body& b, const Vec3& v) {
+    FlushKinematic(*b.state_);
     b.state_->rb->setLinearVelocity(ToBt(v));
     if (v.SqrMagnitude() > 0) b.state_->rb->activate();
 }
 
-Vec3 BulletWorld::AngularVelocity(const Body& b) const { return FromBt(b.state_->rb->getAngularVelocity()); }
+Vec3 BulletWorld::AngularVelocity(const Body& b) const {
+    FlushKinematic(*b.state_);
+    return FromBt(b.state_->rb->getAngularVelocity());
+}
 
 void BulletWorld::SetAngularVelocity(Body& b, const Vec3& w) {
+    FlushKinematic(*b.state_);
     b.state_->rb->setAngularVelocity(ToBt(w));
     if (w.SqrMagnitude() > 0) b.state_->rb->activate();
 }
 
 Vec3 BulletWorld::PointVelocity(const Body& b, const Vec3& p) const {
+    FlushKinematic(*b.state_);
     btRigidBody* rb = b.state_->rb.get();
     return FromBt(rb->getVelocityInLocalPoint(ToBt(p) - rb->getCenterOfMassPosition()));
 }
@@ -64,6 +73,7 @@ void BulletWorld::MoveKinematic(Body& b, const Vec3* position, const Quat* rotat
 void BulletWorld::Sleep(Body& b) {
     btRigidBody* rb = b.state_->rb.get();
     if (rb->getActivationState() == DISABLE_DEACTIVATION) return;
+    FlushKinematic(*b.state_);
     rb->setLinearVelocity(btVector3(0, 0, 0));
     rb->setAngularVelocity(btVector3(0, 0, 0));
     rb->setActivationState(ISLAND_SLEEPING);
@@ -96,6 +106,7 @@ void BulletWorld::AddTorque(Body& b, const Vec3& t, ForceMode mode) {
         case ForceMode::Acceleration: rb->applyTorque(rb->getInvInertiaTensorWorld().inverse() * v); break;
         case ForceMode::Impulse: rb->applyTorqueImpulse(v); break;
         case ForceMode::VelocityChange:
+            FlushKinematic(*b.state_);
             rb->setAngularVelocity(rb->getAngularVelocity() + v * rb->getAngularFactor());
             break;
     }

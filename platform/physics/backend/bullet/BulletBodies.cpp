@@ -26,6 +26,7 @@ float DampingFor(float drag, float dt) {
 
 void BulletWorld::RebuildBody(BodyState& s) {
     s.dirty = false;
+    FlushKinematic(s);
     Body* b = s.b;
     RemoveJointsOf(&s);
     RemoveBodyObject(s);
@@ -78,7 +79,7 @@ void BulletWorld::RebuildBody(BodyState& s) {
     s.rec.dynamic = !kinematic;
     s.rec.empty = empty;
     s.rec.trigger = false;
-    dyn_->addRigidBody(rb, 1, -1);
+    AddObject(rb, s.rec);
     s.inWorld = true;
     ApplyBodySettings(s);
     rb->activate(true);
@@ -141,11 +142,13 @@ void BulletWorld::UpdateChildPoses(BodyState& s, bool bounds) {
             s.compound->updateChildTransform(int(i), t, false);
             moved = true;
         }
-        c->poseVersion = c->c->transform()->PoseVersion();
+        c->poseVersion = c->tr->PoseVersion();
     }
     if (!moved) return;
     s.compound->recalculateLocalAabb();
-    if (s.inWorld && bounds) dyn_->updateSingleAabb(s.rb.get());
+    // The step refreshes the boxes of the simulated world only.
+    if (s.inWorld && s.rec.queryOnly) StaleBounds(s);
+    else if (s.inWorld && bounds) UpdateSingleAabb(s.rb.get());
 }
 
 void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot, bool bounds) {
@@ -158,13 +161,15 @@ void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot, b
         rb->setCenterOfMassTransform(t);
     }
     rb->activate(true);
-    if (s.inWorld && bounds) dyn_->updateSingleAabb(rb);
+    if (s.inWorld && s.rec.queryOnly) StaleBounds(s);
+    else if (s.inWorld && bounds) UpdateSingleAabb(rb);
 }
 
 void BulletWorld::ApplyKinematicTarget(BodyState& s) {
     btTransform t(ToBt(s.targetRot), ToBt(s.targetPos + s.targetRot * s.com));
     s.rb->setWorldTransform(t);
     s.rb->activate(true);
+    if (s.inWorld && s.rec.queryOnly) StaleBounds(s);
 }
 
 }  // namespace eng

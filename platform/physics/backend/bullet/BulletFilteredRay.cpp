@@ -95,7 +95,7 @@ bool BulletWorld::RaycastFiltered(const Ray& ray, RaycastHit& hit, float maxDist
     if (!(len > 0) || ray.direction.SqrMagnitude() < 0.5f) return false;
     const btVector3 from = BulletWorld::ToBt(ray.origin), to = BulletWorld::ToBt(ray.origin + ray.direction * len);
     FilteredNearest cb(skipBody, filter, from, to, len);
-    detail::RayTest(*dyn_, from, to, cb);
+    RayTestAll(from, to, cb, ~filter.RejectedLayers());
     if (!cb.found) return false;
     hit = cb.best;
     return true;

@@ -11,8 +11,9 @@ using detail::JointState;
 // ---- joints -------------------------------------------------------------------------------------
 
 void BulletWorld::RemoveJoint(JointState& s) {
-    if (s.constraint && s.inWorld && dyn_) dyn_->removeConstraint(s.constraint.get());
+    if (s.constraint && s.inWorld && !s.parked && dyn_) dyn_->removeConstraint(s.constraint.get());
     s.inWorld = false;
+    s.parked = false;
     s.constraint.reset();
 }
 
@@ -78,7 +79,10 @@ void BulletWorld::RebuildJoint(JointState& s) {
         return;
     }
     if (std::isfinite(j->breakForce())) c->setBreakingImpulseThreshold(j->breakForce() * lastDt_);
-    dyn_->addConstraint(c.get(), true);
+    // Between two bodies the step does not move (kinematic ones, or one and the world) there is
+    // nothing to solve: the solver only takes joints of simulated bodies' islands.
+    s.parked = !a->rec.dynamic && (!b || !b->rec.dynamic);
+    if (!s.parked) dyn_->addConstraint(c.get(), true);
     s.constraint = std::move(c);
     s.inWorld = true;
 }

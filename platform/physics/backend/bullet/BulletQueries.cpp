@@ -141,7 +141,7 @@ bool BulletWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, ui
     if (!(len > 0) || ray.direction.SqrMagnitude() < 0.5f) return false;
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * len);
     NearestRay cb(mask, triggers, from, to, len);
-    detail::RayTest(*dyn_, from, to, cb);
+    RayTestAll(from, to, cb, mask);
     if (!cb.found) return false;
     hit = cb.hit;
     return true;
@@ -154,7 +154,7 @@ int BulletWorld::RaycastAll(const Ray& ray, std::span<RaycastHit> hits, float ma
     if (!(len > 0) || hits.empty() || ray.direction.SqrMagnitude() < 0.5f) return 0;
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * len);
     AllRay cb(mask, triggers, from, to, len, hits);
-    detail::RayTest(*dyn_, from, to, cb);
+    RayTestAll(from, to, cb, mask);
     return cb.n;
 }
 
@@ -171,6 +171,10 @@ int BulletWorld::OverlapSphere(const Vec3& c, float r, std::span<Collider*> out,
     cb.triggers = triggers;
     cb.out = out;
     dyn_->contactTest(&q, cb);
+    if ((mask & queryColliderLayers_) && query_->getNumCollisionObjects() > 0) {
+        RefreshQueryBounds();
+        query_->contactTest(&q, cb);
+    }
     return cb.n;
 }
 

@@ -116,35 +116,30 @@ btTransform BulletWorld::ColliderWorld(const ColliderState& s) const {
 }
 
 btTransform BulletWorld::ChildTransform(const BodyState& b, const ColliderState& c) const {
-    Transform* bt = b.b->transform();
+    Transform* bt = b.tr;
     Quat inv = Quat::Inverse(bt->rotation());
-    Transform* ct = c.c->transform();
+    Transform* ct = c.tr;
     Vec3 local = inv * (ct->TransformPoint(c.c->center()) - bt->position());
     Quat rot = inv * ct->rotation();
     return btTransform(ToBt(rot), ToBt(local - b.com));
 }
 
 void BulletWorld::RemoveColliderObject(ColliderState& s) {
-    if (s.object && s.inWorld) dyn_->removeCollisionObject(s.object.get());
+    if (s.object && s.inWorld) RemoveObject(s.object.get(), s.rec);
     s.inWorld = false;
     s.object.reset();
 }
 
 void BulletWorld::RemoveBodyObject(BodyState& s) {
-    if (s.inWorld && dyn_) dyn_->removeRigidBody(s.rb.get());
+    if (s.inWorld && dyn_) RemoveObject(s.rb.get(), s.rec);
     s.inWorld = false;
 }
 
 void BulletWorld::ReAddObject(btCollisionObject* o) {
-    if (btRigidBody* rb = btRigidBody::upcast(o)) {
-        dyn_->removeRigidBody(rb);
-        dyn_->addRigidBody(rb, 1, -1);
-        auto* rec = const_cast<ObjectRec*>(RecOf(rb));
-        if (rec && rec->body) ApplyBodySettings(*rec->body);
-    } else {
-        dyn_->removeCollisionObject(o);
-        dyn_->addCollisionObject(o, 1, -1);
-    }
+    auto* rec = const_cast<ObjectRec*>(RecOf(o));
+    RemoveObject(o, *rec);
+    AddObject(o, *rec);
+    if (btRigidBody::upcast(o) && rec->body) ApplyBodySettings(*rec->body);
 }
 
 void BulletWorld::RebuildCollider(ColliderState& s) {
@@ -179,7 +174,7 @@ void BulletWorld::RebuildCollider(ColliderState& s) {
     // Static objects sleep (their bounds change only when we move them); triggers riding on a
     // body stay awake so that they meet static colliders too.
     o->forceActivationState(s.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    dyn_->addCollisionObject(o, 1, -1);
+    AddObject(o, s.rec);
     s.inWorld = true;
     s.poseVersion = c->transform()->PoseVersion();
     c->transform()->SetWatched(WatchBit(), true);

@@ -62,13 +62,13 @@ void BulletWorld::SyncPoses(bool bounds) {
     for (auto& bp : bodies_) {
         BodyState& s = *bp;
         if (!s.inWorld) continue;
-        Transform* t = s.b->transform();
+        Transform* t = s.tr;
         if (t->PoseVersion() != s.poseVersion) {
             s.poseVersion = t->PoseVersion();
             TeleportBody(s, t->position(), t->rotation(), bounds);
         }
         for (ColliderState* c : s.children)
-            if (c->c && c->c->transform()->PoseVersion() != c->poseVersion) s.childPoses = true;
+            if (c->c && c->tr->PoseVersion() != c->poseVersion) s.childPoses = true;
         if (s.childPoses) UpdateChildPoses(s, bounds);
         if (s.moveTarget) ApplyKinematicTarget(s);
     }
@@ -78,11 +78,12 @@ void BulletWorld::SyncPoses(bool bounds) {
         ColliderState& c = *cp;
         c.movedQueued = false;
         if (!c.inWorld || !c.object || !c.c) continue;
+        c.c->transform()->SetWatched(WatchBit(), true);  // the next move is news again
         uint32_t v = c.c->transform()->PoseVersion();
         if (v == c.poseVersion) continue;
         c.poseVersion = v;
         c.object->setWorldTransform(ColliderWorld(c));
-        dyn_->updateSingleAabb(c.object.get());
+        UpdateSingleAabb(c.object.get());
     }
     movedScratch_.clear();
 }
@@ -100,6 +101,9 @@ void BulletWorld::OnColliderTransform(Transform* t) {
         s->movedQueued = true;
         s->owner->movedColliders_.push_back(s);
     }
+    // Its colliders are queued: further moves before the sync reads them need no word (the sync
+    // watches the transform again).
+    t->SetWatched(WatchBit(), false);
 }
 
 void BulletWorld::WriteBackPoses() {
@@ -112,13 +116,13 @@ void BulletWorld::WriteBackPoses() {
         const btTransform& w = rb->getCenterOfMassTransform();
         Quat r = FromBt(w.getRotation());
         Vec3 p = FromBt(w.getOrigin()) - r * s->com;
-        s->b->transform()->SetPositionAndRotation(p, r);
+        s->tr->SetPositionAndRotation(p, r);
     }
     for (BodyState* s : bodyOrder_) {
         if (!s->inWorld || !s->b) continue;
-        s->poseVersion = s->b->transform()->PoseVersion();
+        s->poseVersion = s->tr->PoseVersion();
         for (ColliderState* c : s->children)
-            if (c->c) c->poseVersion = c->c->transform()->PoseVersion();
+            if (c->c) c->poseVersion = c->tr->PoseVersion();
     }
 }
 
@@ -138,7 +142,24 @@ void BulletWorld::Step(float dt) {
     // The bodies are awake after a move (TeleportBody wakes them), and the step refreshes the
     // bounds of every awake object before it looks for contacts: no need to do it twice.
     SyncPoses(false);
-    for (auto& b : bodies_) b->preVelocity = b->inWorld ? FromBt(b->rb->getLinearVelocity()) : Vec3();
+    for (auto& b : bodies_) {
+        if (b->inWorld && b->rec.queryOnly) {
+            // What the simulated world's step does for its kinematic bodies: their velocity from
+            // the move since the last step (worked out when asked for), and no force kept. Their
+            // velocity before the step is not kept: they touch nothing.
+            btRigidBody* rb = b->rb.get();
+            if (rb->isKinematicObject() && rb->getActivationState() != ISLAND_SLEEPING) {
+                b->kinFrom = rb->getInterpolationWorldTransform();
+                b->kinTo = rb->getWorldTransform();
+                b->kinDt = dt;
+                b->kinPending = true;
+                rb->setInterpolationWorldTransform(b->kinTo);
+            }
+            rb->clearForces();
+            continue;
+        }
+        b->preVelocity = b->inWorld ? FromBt(b->rb->getLinearVelocity()) : Vec3();
+    }
     dyn_->stepSimulation(dt, 0, dt);
     ++steps_;
     for (auto& j : joints_) {

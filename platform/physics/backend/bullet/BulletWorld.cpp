@@ -2,6 +2,8 @@
 // and the world's own notifications (layers, freed objects).
 #include "platform/physics/backend/bullet/BulletWorld.h"
 
+#include <LinearMath/btTransformUtil.h>
+
 #include <algorithm>
 
 #include "platform/core/Layers.h"
@@ -46,6 +48,8 @@ bool MaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
     return true;
 }
 
+uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
+
 template <class T>
 void EraseValue(std::vector<T*>& v, T* p) {
     v.erase(std::remove(v.begin(), v.end(), p), v.end());
@@ -84,6 +88,10 @@ BulletWorld::BulletWorld(World* world, ContactTracker* contacts) : world_(world)
     dyn_->setForceUpdateAllAabbs(false);
     filter_ = std::make_unique<LayerFilter>();
     dyn_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    queryBroadphase_ = std::make_unique<btDbvtBroadphase>();
+    queryBroadphase_->m_deferedcollide = true;  // a move never walks the trees for pairs
+    query_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), queryBroadphase_.get(), config_.get());
+    query_->setForceUpdateAllAabbs(false);
     gContactAddedCallback = &MaterialCallback;
     layersVersion_ = Layers::Version();
     if (world_) {
@@ -101,6 +109,7 @@ BulletWorld::~BulletWorld() {
         if (j->j) j->j->state_ = nullptr;
     }
     for (auto& b : bodies_) {
+        FlushKinematic(*b);
         if (b->b) {
             b->b->velocity_ = FromBt(b->rb->getLinearVelocity());
             b->b->angularVelocity_ = FromBt(b->rb->getAngularVelocity());
@@ -115,6 +124,7 @@ BulletWorld::~BulletWorld() {
     for (auto& b : deadBodies_) RemoveBodyObject(*b);
     for (auto& c : deadColliders_) RemoveColliderObject(*c);
     if (gContactAddedCallback == &MaterialCallback) gContactAddedCallback = nullptr;
+    query_.reset();
     dyn_.reset();
     joints_.clear();
     deadJoints_.clear();
@@ -130,6 +140,7 @@ void BulletWorld::Register(Body* b) {
     if (!b || b->state_) return;
     auto s = std::make_unique<BodyState>();
     s->b = b;
+    s->tr = b->transform();
     s->ref = b;
     s->id = nextId_++;
     s->rec.body = s.get();
@@ -150,6 +161,7 @@ void BulletWorld::Register(Body* b) {
 void BulletWorld::Unregister(Body* b) {
     BodyState* s = b ? b->state_ : nullptr;
     if (!s) return;
+    FlushKinematic(*s);
     b->velocity_ = FromBt(s->rb->getLinearVelocity());
     b->angularVelocity_ = FromBt(s->rb->getAngularVelocity());
     RemoveJointsOf(s);
@@ -180,6 +192,7 @@ void BulletWorld::Register(Collider* c) {
     if (!c || c->state_) return;
     auto s = std::make_unique<ColliderState>();
     s->c = c;
+    s->tr = c->transform();
     s->ref = c;
     s->id = nextId_++;
     s->rec.collider = s.get();
@@ -309,6 +322,108 @@ void BulletWorld::SetGravity(const Vec3& g) {
 }
 
 
+// ---- the query world ----------------------------------------------------------------------------
+
+void BulletWorld::NoteLayer(int layer) {
+    const uint32_t bit = LayerBit(layer);
+    if (seenLayers_ & bit) return;
+    seenLayers_ |= bit;
+    RefreshQueryLayers();
+}
+
+void BulletWorld::RefreshQueryLayers() {
+    queryLayersVersion_ = Layers::Version();
+    uint32_t q = 0;
+    for (int a = 0; a < Layers::kCount; ++a) {
+        bool meets = false;
+        for (int b = 0; b < Layers::kCount && !meets; ++b)
+            if ((seenLayers_ & LayerBit(b)) && Layers::Collides(a, b)) meets = true;
+        if (!meets) q |= LayerBit(a);
+    }
+    const uint32_t lost = queryLayers_ & ~q;
+    queryLayers_ = q;
+    if (!lost) return;
+    // Objects whose layer now meets one in use go back to the simulated world.
+    for (auto& c : colliders_)
+        if (c->inWorld && c->object && c->rec.queryOnly && (lost & LayerBit(c->rec.layer))) ReAddObject(c->object.get());
+    for (auto& b : bodies_)
+        if (b->inWorld && b->rec.queryOnly && (lost & LayerBit(b->rec.layer))) ReAddObject(b->rb.get());
+}
+
+bool BulletWorld::QueryOnly(const ObjectRec& rec) {
+    if (rec.dynamic || rec.trigger) return false;
+    NoteLayer(rec.layer);
+    if (queryLayersVersion_ != Layers::Version()) RefreshQueryLayers();
+    return (queryLayers_ & LayerBit(rec.layer)) != 0;
+}
+
+void BulletWorld::AddObject(btCollisionObject* o, ObjectRec& rec) {
+    NoteLayer(rec.layer);  // every object's layer is in use, whichever world it goes to
+    rec.queryOnly = QueryOnly(rec);
+    btRigidBody* rb = btRigidBody::upcast(o);
+    if (rec.queryOnly) {
+        queryColliderLayers_ |= LayerBit(rec.layer);
+        if (rec.body)
+            for (const ColliderState* c : rec.body->children)
+                if (c->c) queryColliderLayers_ |= LayerBit(c->c->object()->layer());
+        query_->addCollisionObject(o, 1, -1);
+    } else if (rb) {
+        dyn_->addRigidBody(rb, 1, -1);
+    } else {
+        dyn_->addCollisionObject(o, 1, -1);
+    }
+}
+
+void BulletWorld::RemoveObject(btCollisionObject* o, ObjectRec& rec) {
+    if (rec.queryOnly && rec.body) FlushKinematic(*rec.body);
+    if (rec.queryOnly) query_->removeCollisionObject(o);
+    else if (btRigidBody* rb = btRigidBody::upcast(o)) dyn_->removeRigidBody(rb);
+    else dyn_->removeCollisionObject(o);
+    rec.queryOnly = false;
+}
+
+void BulletWorld::UpdateSingleAabb(btCollisionObject* o) {
+    const ObjectRec* rec = RecOf(o);
+    if (rec && rec->queryOnly) query_->updateSingleAabb(o);
+    else dyn_->updateSingleAabb(o);
+}
+
+void BulletWorld::RayTestAll(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
+                             uint32_t layers) {
+    detail::RayTest(*dyn_, from, to, cb);
+    if ((layers & queryColliderLayers_) && query_->getNumCollisionObjects() > 0 && cb.m_closestHitFraction > 0) {
+        RefreshQueryBounds();
+        detail::RayTest(*query_, from, to, cb);
+    }
+}
+
+void BulletWorld::StaleBounds(BodyState& s) {
+    s.boundsStale = true;
+    queryBoundsStale_ = true;
+}
+
+void BulletWorld::RefreshQueryBounds() {
+    if (!queryBoundsStale_) return;
+    queryBoundsStale_ = false;
+    for (auto& b : bodies_)
+        if (b->boundsStale) {
+            b->boundsStale = false;
+            if (b->inWorld && b->rec.queryOnly) query_->updateSingleAabb(b->rb.get());
+        }
+}
+
+void BulletWorld::FlushKinematic(const BodyState& s) {
+    if (!s.kinPending) return;
+    s.kinPending = false;
+    btRigidBody* rb = s.rb.get();
+    btVector3 lin, ang;
+    btTransformUtil::calculateVelocity(s.kinFrom, s.kinTo, s.kinDt, lin, ang);
+    rb->setLinearVelocity(lin);
+    rb->setAngularVelocity(ang);
+    rb->setInterpolationLinearVelocity(lin);
+    rb->setInterpolationAngularVelocity(ang);
+}
+
 // ---- world listener -----------------------------------------------------------------------------
 
 void BulletWorld::OnLayerChanged(SceneObject* o) {
@@ -316,6 +431,9 @@ void BulletWorld::OnLayerChanged(SceneObject* o) {
         if (auto* c = dynamic_cast<Collider*>(comp)) {
             ColliderState* s = c->state_;
             if (!s) continue;
+            // A part of a body's compound keeps its body where it is: the query world may now
+            // hold a collider on this layer.
+            queryColliderLayers_ |= LayerBit(o->layer());
             s->rec.layer = o->layer();
             if (s->inWorld && s->object) ReAddObject(s->object.get());
         } else if (auto* b = dynamic_cast<Body*>(comp)) {

@@ -45,11 +45,15 @@ struct ObjectRec {
     bool dynamic = false;               // a simulated, non-kinematic body
     bool trigger = false;
     bool empty = false;                 // no shape: takes part in nothing
+    // In the query world: fixed or kinematic on a layer that meets no layer in use, so it is in no
+    // pair the step could find; rays and overlaps still find it.
+    bool queryOnly = false;
     BodyState* OwnerBody() const;
 };
 
 struct ColliderState {
     Collider* c = nullptr;
+    Transform* tr = nullptr;  // c's transform (the per-step passes read it for every collider)
     Ref<Collider> ref;
     uint32_t id = 0;
     BodyState* body = nullptr;  // the body it moves with (compound child, or owner of a trigger)
@@ -74,6 +78,7 @@ struct ColliderState {
 
 struct BodyState {
     Body* b = nullptr;
+    Transform* tr = nullptr;  // b's transform
     Ref<Body> ref;
     uint32_t id = 0;
     std::unique_ptr<btRigidBody> rb;
@@ -93,6 +98,12 @@ struct BodyState {
     Quat targetRot;
     uint32_t poseVersion = 0;
     int depth = 0;
+    // In the query world its box is brought up to date when a query needs it, and a kinematic
+    // body's velocity from its move of the last step when it is asked for.
+    bool boundsStale = false;
+    mutable bool kinPending = false;
+    float kinDt = 0;
+    btTransform kinFrom, kinTo;
 };
 
 struct JointState {
@@ -103,6 +114,9 @@ struct JointState {
     BodyState* b = nullptr;
     bool inWorld = false;
     bool dirty = true;
+    // Built but left out of the solver: neither end is a simulated body, so the step would solve
+    // nothing for it (a joint between two animated bones, say).
+    bool parked = false;
 };
 
 // What a Bullet collision object stands for.
@@ -198,7 +212,9 @@ public:
     void ApplyBodySettings(detail::BodyState& s);
     void ApplyKinematicTarget(detail::BodyState& s);
     void TeleportBody(detail::BodyState& s, const Vec3& pos, const Quat& rot, bool bounds);
-    void UpdateSingleAabb(btCollisionObject* o) { dyn_->updateSingleAabb(o); }
+    void UpdateSingleAabb(btCollisionObject* o);
+    // The velocity a kinematic body of the query world got from its last step's move.
+    static void FlushKinematic(const detail::BodyState& s);
 
     // World listener.
     void OnLayerChanged(SceneObject* o) override;
@@ -223,6 +239,21 @@ private:
     void Queue(detail::ColliderState* s);
     void Queue(detail::BodyState* s);
     void ReAddObject(btCollisionObject* o);
+    // Into the world it belongs to (the query world or the simulated one) and out of it.
+    void AddObject(btCollisionObject* o, detail::ObjectRec& rec);
+    void RemoveObject(btCollisionObject* o, detail::ObjectRec& rec);
+    bool QueryOnly(const detail::ObjectRec& rec);
+    // Records a layer an object of this world is on; objects of the query world whose layer meets
+    // it go back to the simulated world.
+    void NoteLayer(int layer);
+    void RefreshQueryLayers();
+    // Ray tests of both worlds; the query world only when it may hold a collider on a layer of
+    // `layers`.
+    void RayTestAll(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
+                    uint32_t layers);
+    // The query world's boxes of bodies that moved since it was last asked.
+    void RefreshQueryBounds();
+    void StaleBounds(detail::BodyState& s);
     void WriteBackPoses();
     void CollectPairs();
     void FreeGraveyard();
@@ -234,6 +265,15 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dyn_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
+    // The query world: objects that take part in no pair (animated bones on a layer that meets
+    // nothing, say). Its broadphase never looks for pairs, so moving them costs only their boxes.
+    std::unique_ptr<btDbvtBroadphase> queryBroadphase_;
+    std::unique_ptr<btCollisionWorld> query_;
+    uint32_t seenLayers_ = 0;        // every layer an object of this world has been on
+    uint32_t queryLayers_ = 0;       // layers that meet none of seenLayers_
+    uint32_t queryLayersVersion_ = 0;
+    uint32_t queryColliderLayers_ = 0;  // layers the query world's colliders may be on
+    bool queryBoundsStale_ = false;
 
     std::vector<std::unique_ptr<detail::ColliderState>> colliders_;
     std::vector<std::unique_ptr<detail::BodyState>> bodies_;
