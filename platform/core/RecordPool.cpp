@@ -54,8 +54,10 @@ void* RecordPool::Allocate(size_t size) {
     SizeClass& c = classes_[ClassOf(size)];
     const size_t block = (ClassOf(size) + 1) * kGranule;
     if (FreeBlock* b = c.free) {
-        QV_UNPOISON(b, block);
+        QV_UNPOISON(b, sizeof(FreeBlock));
         c.free = b->next;
+        QV_POISON(b, block);
+        QV_UNPOISON(b, size ? size : 1);
         return b;
     }
     if (size_t(c.end - c.next) < block) {
@@ -64,7 +66,7 @@ void* RecordPool::Allocate(size_t size) {
     }
     char* p = c.next;
     c.next += block;
-    QV_UNPOISON(p, block);
+    QV_UNPOISON(p, size ? size : 1);
     return p;
 }
 
@@ -76,6 +78,7 @@ void RecordPool::Free(void* p, size_t size) noexcept {
     }
     SizeClass& c = classes_[ClassOf(size)];
     auto* b = static_cast<FreeBlock*>(p);
+    QV_UNPOISON(b, sizeof(FreeBlock));
     b->next = c.free;
     c.free = b;
     QV_POISON(p, (ClassOf(size) + 1) * kGranule);

@@ -295,6 +295,46 @@ TEST(LifecycleTest, ATreeReshapedByItsOwnDestroyCallbacksIsFreedWhole) {
         }
 }
 
+// Frees another object of the same frame's destroys at once and makes one like it, which may take
+// the freed object's place in memory.
+class Replacer : public Component {
+public:
+    Ref<SceneObject> other;
+    static inline Ref<SceneObject> made;
+    void OnDestroy() override {
+        World& w = *object()->world();
+        w.DestroyImmediate(other.get());
+        SceneObject* o = w.CreateObject("Replacement");
+        o->AddComponent<Recorder>()->label = "replacement";
+        made = o;
+    }
+};
+QV_COMPONENT(Replacer);
+
+TEST(LifecycleTest, AnObjectMadeWhereADestroyCallbackFreedOneIsNotFreedInItsPlace) {
+    g_events.clear();
+    test::TestWorld tw;
+    World& w = tw.world();
+    SceneObject* first = w.CreateObject("First");
+    auto* r = first->AddComponent<Replacer>();
+    SceneObject* second = w.CreateObject("Second");
+    second->AddComponent<Recorder>()->label = "second";
+    r->other = second;
+    tw.Step();
+    Ref<SceneObject> secondRef = second;
+    w.Destroy(first);
+    w.Destroy(second);
+    tw.Step();
+    EXPECT_FALSE(secondRef);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "second:destroy"), 1);
+    ASSERT_TRUE(Replacer::made.IsLive()) << "the new object was taken for the one freed before it";
+    EXPECT_FALSE(Saw("replacement:disable"));
+    EXPECT_FALSE(Saw("replacement:destroy"));
+    tw.Step();
+    EXPECT_TRUE(Saw("replacement:update"));
+    Replacer::made.Reset();
+}
+
 TEST(LifecycleTest, AChildCreatedUnderAnObjectAlreadyDestroyedThisFrameGoesWithIt) {
     test::TestWorld tw;
     World& w = tw.world();
