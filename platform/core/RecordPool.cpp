@@ -50,7 +50,8 @@ char* RecordPool::NewSlab() {
 }
 
 void* RecordPool::Allocate(size_t size) {
-    if (size > kLargest) return ::operator new(size);
+    // Larger records come from the general allocator, line-aligned like the pooled ones.
+    if (size > kLargest) return ::operator new(size, std::align_val_t(kGranule));
     SizeClass& c = classes_[ClassOf(size)];
     const size_t block = (ClassOf(size) + 1) * kGranule;
     if (FreeBlock* b = c.free) {
@@ -73,7 +74,7 @@ void* RecordPool::Allocate(size_t size) {
 void RecordPool::Free(void* p, size_t size) noexcept {
     if (!p) return;
     if (size > kLargest) {
-        ::operator delete(p, size);
+        ::operator delete(p, size, std::align_val_t(kGranule));
         return;
     }
     SizeClass& c = classes_[ClassOf(size)];

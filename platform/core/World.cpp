@@ -522,9 +522,18 @@ void World::FreeObject(SceneObject* rootObject) {
         if (o->isTemplate_) templates_.erase(std::remove(templates_.begin(), templates_.end(), o), templates_.end());
     }
     for (SceneObject* o : s.tree) {
-        objects_[o->slot_].reset();
+        objects_[o->slot_].release();  // deleted below
         ++deadObjects_;
     }
+    // What was queued for the end of the frame and goes now (freed at once, or in a tree freed
+    // first) leaves the queues: they hold only records that are still there. A queued object is
+    // going now when its place in the object list is empty; a component, when the world has
+    // forgotten it.
+    if (!destroyQueue_.empty())
+        std::erase_if(destroyQueue_, [this](const SceneObject* q) { return objects_[q->slot_].get() != q; });
+    if (!destroyComponents_.empty())
+        std::erase_if(destroyComponents_, [](const Component* c) { return c->slot_ == kNoSlot; });
+    for (SceneObject* o : s.tree) delete o;
     s.tree.clear();
 }
 

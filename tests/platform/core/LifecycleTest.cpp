@@ -335,6 +335,39 @@ TEST(LifecycleTest, AnObjectMadeWhereADestroyCallbackFreedOneIsNotFreedInItsPlac
     Replacer::made.Reset();
 }
 
+TEST(LifecycleTest, WhatIsFreedAtOnceAfterItsDestroyIsNotFreedAgainAtTheEndOfTheFrame) {
+    // Destroyed (so waiting for the end of the frame), then freed at once with its object; new
+    // objects made right after may take the freed records' places in memory.
+    enum Case { Object, Component, Child };
+    for (Case what : {Object, Component, Child}) {
+        SCOPED_TRACE(int(what));
+        g_events.clear();
+        test::TestWorld tw;
+        World& w = tw.world();
+        SceneObject* o = w.CreateObject("Going");
+        auto* gone = o->AddComponent<Recorder>();
+        gone->label = "going";
+        SceneObject* child = w.CreateObject("Child", o->transform());
+        child->AddComponent<Recorder>()->label = "child";
+        tw.Step();
+        if (what == Object) w.Destroy(o);
+        if (what == Component) w.Destroy(gone);
+        if (what == Child) w.Destroy(child);
+        w.DestroyImmediate(o);
+        std::vector<Ref<SceneObject>> fresh;
+        for (int i = 0; i < 4; ++i) {
+            SceneObject* n = w.CreateObject("Fresh");
+            n->AddComponent<Recorder>()->label = "fresh";
+            fresh.push_back(n);
+        }
+        tw.Step();
+        EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "going:destroy"), 1);
+        EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "child:destroy"), 1);
+        EXPECT_FALSE(Saw("fresh:destroy"));
+        for (const Ref<SceneObject>& n : fresh) EXPECT_TRUE(n.IsLive());
+    }
+}
+
 TEST(LifecycleTest, AChildCreatedUnderAnObjectAlreadyDestroyedThisFrameGoesWithIt) {
     test::TestWorld tw;
     World& w = tw.world();
