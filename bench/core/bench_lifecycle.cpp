@@ -2,6 +2,7 @@
 // that must cost what the objects themselves hold, not what the world holds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -47,7 +48,7 @@ void BM_FrameWithChurn(benchmark::State& state) {
     uint32_t seed = 12345;
     size_t next = 0;
     const bool spread = state.range(2) != 0;
-    double makeSeconds = 0;
+    double makeSeconds = 0, worstSeconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         for (int k = 0; k < churn; ++k) {
@@ -58,11 +59,14 @@ void BM_FrameWithChurn(benchmark::State& state) {
         }
         makeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         engine.Frame(1 / 60.0f);
+        worstSeconds = std::max(worstSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["objects"] = double(w.ObjectCount());
     // Time of the destroy and create calls themselves; the rest of the frame time is the frame,
     // whose end frees what was destroyed.
     state.counters["calls_us"] = 1e6 * makeSeconds / double(state.iterations());
+    // The slowest frame: work done now and then for many frames at once shows here as a hitch.
+    state.counters["worst_us"] = 1e6 * worstSeconds;
 }
 BENCHMARK(BM_FrameWithChurn)
     ->Args({20000, 0, 0})

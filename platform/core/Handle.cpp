@@ -23,6 +23,7 @@ uint32_t HandleTable::Acquire(EngineObject* obj, uint32_t& generation) {
 void HandleTable::Release(uint32_t index) {
     Slot& s = slots_[index];
     s.object = nullptr;
+    ++releases_;
     if (++s.generation == 0) s.generation = 1;
     free_.push_back(index);
 }

@@ -23,6 +23,9 @@ public:
         return s.generation == generation ? s.object : nullptr;
     }
     static size_t LiveCount();
+    // Counts the slots given back so far: a pointer taken while it stood unchanged still points at
+    // the same live record, without a look at the table.
+    static uint64_t Releases() { return releases_; }
 
 private:
     struct Slot {
@@ -31,6 +34,7 @@ private:
     };
     static inline std::vector<Slot> slots_;
     static inline std::vector<uint32_t> free_;
+    static inline uint64_t releases_ = 0;
 };
 
 // Base of everything a Ref can point at.

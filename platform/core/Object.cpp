@@ -63,15 +63,17 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
 
 // ---- named calls ------------------------------------------------------------------------------
 void NamedCalls::Add(std::string name, std::function<void()> fn) {
-    calls_[std::move(name)] = [fn = std::move(fn)](const CallArg&) { fn(); };
+    Add(std::move(name), std::function<void(const CallArg&)>([fn = std::move(fn)](const CallArg&) { fn(); }));
 }
 void NamedCalls::Add(std::string name, std::function<void(const CallArg&)> fn) {
-    calls_[std::move(name)] = std::move(fn);
+    if (!calls_) calls_ = std::make_unique<Map>();
+    (*calls_)[std::move(name)] = std::move(fn);
 }
-bool NamedCalls::Has(std::string_view name) const { return calls_.find(name) != calls_.end(); }
+bool NamedCalls::Has(std::string_view name) const { return calls_ && calls_->find(name) != calls_->end(); }
 bool NamedCalls::Call(std::string_view name, const CallArg& arg) const {
-    auto it = calls_.find(name);
-    if (it == calls_.end()) return false;
+    if (!calls_) return false;
+    auto it = calls_->find(name);
+    if (it == calls_->end()) return false;
     auto fn = it->second;  // the call may replace its own entry
     fn(arg);
     return true;
@@ -364,15 +366,32 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
 
 SceneObject::~SceneObject() {
     // The list is empty while its components go (none of them sees the others half destroyed).
-    std::vector<Component*> comps;
-    comps.swap(componentPtrs_);
+    ComponentList comps(std::move(componentPtrs_));
     for (Component* c : comps) delete c;
+}
+
+void ComponentList::Grow() {
+    const uint32_t cap = 2 * cap_;
+    auto** grown = static_cast<Component**>(::operator new(cap * sizeof(Component*)));
+    Component** old = begin();
+    for (uint32_t i = 0; i < size_; ++i) grown[i] = old[i];
+    if (cap_ > kInline) ::operator delete(heap_);
+    heap_ = grown;
+    cap_ = cap;
+}
+
+void ComponentList::Remove(const Component* c) {
+    Component** b = begin();
+    uint32_t j = 0;
+    for (uint32_t i = 0; i < size_; ++i)
+        if (b[i] != c) b[j++] = b[i];
+    size_ = j;
 }
 
 bool SceneObject::SendCall(std::string_view callName, const CallArg& arg) const {
     bool any = false;
-    auto comps = componentPtrs_;
-    for (Component* c : comps)
+    const std::vector<Component*> comps(componentPtrs_.begin(), componentPtrs_.end());
+    for (const Component* c : comps)
         if (!c->IsDestroyed() && c->Calls().Call(callName, arg)) any = true;
     return any;
 }

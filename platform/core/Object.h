@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -71,7 +72,9 @@ public:
     bool Call(std::string_view name, const CallArg& arg = {}) const;
 
 private:
-    std::map<std::string, std::function<void(const CallArg&)>, std::less<>> calls_;
+    // Made with the first call added: most components have none.
+    using Map = std::map<std::string, std::function<void(const CallArg&)>, std::less<>>;
+    std::unique_ptr<Map> calls_;
 };
 
 // What the physics layer reports to components (filled by the physics facility).
@@ -137,21 +140,22 @@ public:
 private:
     friend class SceneObject;
     friend class World;
-    // What the lifecycle reads and writes comes first, next to the handle and destroyed flag, so
-    // destroying a component touches as little of it as can be.
-    SceneObject* object_ = nullptr;
-    const TypeInfo* type_ = nullptr;
-    uint64_t seq_ = 0;
-    size_t slot_ = SIZE_MAX;            // place in the world's component list
+    // What the lifecycle reads and writes fits in the record's first cache line, beside the handle
+    // and destroyed flag (the record pool hands out line-aligned blocks), so destroying a component
+    // that was not touched for a long time costs one line; routines live in the world.
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
-    bool startQueued_ = false;
     bool live_ = false;                 // active and enabled as far as the tick lists go
     bool inList_[kListCount] = {};
-    bool hasDelayedCalls_ = false;      // has ever asked for a delayed call
-    bool destroyCalled_ = false;        // its OnDestroy has been called (once only)
-    std::vector<RoutineState*> routines_;  // its routines (the world owns them)
+    bool startQueued_ : 1 = false;
+    bool hasDelayedCalls_ : 1 = false;  // has ever asked for a delayed call
+    bool hasRoutines_ : 1 = false;      // the world keeps routines of it
+    bool destroyCalled_ : 1 = false;    // its OnDestroy has been called (once only)
+    uint32_t slot_ = UINT32_MAX;        // place in the world's component list
+    SceneObject* object_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    uint64_t seq_ = 0;
     NamedCalls calls_;
 };
 
@@ -313,21 +317,70 @@ private:
     static inline WatchHook watchHooks_[8] = {};
 };
 
+// The components of one object in order, the transform first. The first few are kept in the
+// object's own record, so most objects need no separate allocation for their list.
+class ComponentList {
+public:
+    static constexpr uint32_t kInline = 4;
+    ComponentList() = default;
+    ComponentList(ComponentList&& o) noexcept : size_(o.size_), cap_(o.cap_) {
+        if (cap_ > kInline) heap_ = o.heap_;
+        else
+            for (uint32_t i = 0; i < size_; ++i) inline_[i] = o.inline_[i];
+        o.size_ = 0;
+        o.cap_ = kInline;
+    }
+    ComponentList(const ComponentList&) = delete;
+    ComponentList& operator=(const ComponentList&) = delete;
+    ComponentList& operator=(ComponentList&&) = delete;
+    ~ComponentList() {
+        if (cap_ > kInline) ::operator delete(heap_);
+    }
+
+    Component** begin() { return cap_ > kInline ? heap_ : inline_; }
+    Component** end() { return begin() + size_; }
+    Component* const* begin() const { return cap_ > kInline ? heap_ : inline_; }
+    Component* const* end() const { return begin() + size_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Component* operator[](size_t i) const { return begin()[i]; }
+    // Makes sure one more fits, so the push_back that follows cannot fail.
+    void MakeRoom() {
+        if (size_ == cap_) Grow();
+    }
+    void push_back(Component* c) {
+        MakeRoom();
+        begin()[size_++] = c;
+    }
+    // Takes c out, keeping the order of the rest.
+    void Remove(const Component* c);
+
+private:
+    void Grow();
+    uint32_t size_ = 0;
+    uint32_t cap_ = kInline;
+    union {
+        Component* inline_[kInline];
+        Component** heap_;
+    };
+};
+
 class SceneObject : public EngineObject {
-    // What the lifecycle reads and writes comes first (see Component).
+    // What the lifecycle reads and writes comes first: the flags, the place in the world's list,
+    // the transform and the first components share the record's first line (see Component).
     friend class World;
     friend class Component;
     friend class Transform;
     SceneObject() = default;
-    World* world_ = nullptr;
-    Transform* transform_ = nullptr;
-    std::vector<Component*> componentPtrs_;  // owned: freed with the object (the transform first)
-    size_t slot_ = 0;                        // place in the world's object list
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool isTemplate_ = false;
     bool building_ = false;  // being built by a load or clone: callbacks wait
     bool freeing_ = false;   // its disable and destroy callbacks have run: it is being freed
+    uint32_t slot_ = 0;      // place in the world's object list
+    Transform* transform_ = nullptr;
+    ComponentList componentPtrs_;  // owned: freed with the object (the transform first)
+    World* world_ = nullptr;
     int layer_ = 0;
     int sceneId_ = 0;
     uint64_t seq_ = 0;
@@ -348,7 +401,7 @@ public:
     void SetSceneId(int id) { sceneId_ = id; }
     bool CompareTag(std::string_view t) const { return tag == t; }
 
-    const std::vector<Component*>& components() const { return componentPtrs_; }
+    std::span<Component* const> components() const { return {componentPtrs_.begin(), componentPtrs_.size()}; }
     Component* AddComponent(const TypeInfo& type);
     template <class T>
     T* AddComponent() {

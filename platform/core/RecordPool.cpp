@@ -50,12 +50,15 @@ char* RecordPool::NewSlab() {
 }
 
 void* RecordPool::Allocate(size_t size) {
-    if (size > kLargest) return ::operator new(size);
+    // Larger records come from the general allocator, line-aligned like the pooled ones.
+    if (size > kLargest) return ::operator new(size, std::align_val_t(kGranule));
     SizeClass& c = classes_[ClassOf(size)];
     const size_t block = (ClassOf(size) + 1) * kGranule;
     if (FreeBlock* b = c.free) {
-        QV_UNPOISON(b, block);
+        QV_UNPOISON(b, sizeof(FreeBlock));
         c.free = b->next;
+        QV_POISON(b, block);
+        QV_UNPOISON(b, size ? size : 1);
         return b;
     }
     if (size_t(c.end - c.next) < block) {
@@ -64,18 +67,19 @@ void* RecordPool::Allocate(size_t size) {
     }
     char* p = c.next;
     c.next += block;
-    QV_UNPOISON(p, block);
+    QV_UNPOISON(p, size ? size : 1);
     return p;
 }
 
 void RecordPool::Free(void* p, size_t size) noexcept {
     if (!p) return;
     if (size > kLargest) {
-        ::operator delete(p, size);
+        ::operator delete(p, size, std::align_val_t(kGranule));
         return;
     }
     SizeClass& c = classes_[ClassOf(size)];
     auto* b = static_cast<FreeBlock*>(p);
+    QV_UNPOISON(b, sizeof(FreeBlock));
     b->next = c.free;
     c.free = b;
     QV_POISON(p, (ClassOf(size) + 1) * kGranule);

@@ -4,11 +4,14 @@
 // keeps a free list of blocks carved from large slabs. A new record takes the block the last freed
 // one of its size gave back (still in cache), and a free is a push: no search of the general
 // allocator's bins and no merging with cold neighbours. Slabs are kept for reuse, never given back.
+// Blocks are whole cache lines, line-aligned: a record's first line holds what the lifecycle
+// reads, so a record untouched for a long time costs one miss to destroy, not two.
 //
 // Game thread only, like the handle table the same records live in.
 //
-// Under the address sanitizer free blocks (and slab space not handed out yet) are poisoned, so a
-// stray read of a freed block is reported until the block is reused; the engine's records then
+// Under the address sanitizer free blocks (and slab space not handed out yet, and the tail of a
+// block past the size asked for) are poisoned, so a stray read of a freed block is reported until
+// the block is reused; the engine's records then
 // bypass the pool altogether (UsedForRecords() is false), because reuse of the last freed block
 // would hide a use after free that the sanitizer's own quarantine catches.
 #include <cstddef>
@@ -17,7 +20,7 @@ namespace eng {
 
 class RecordPool {
 public:
-    static constexpr size_t kGranule = 16;   // block sizes are multiples of this, and so aligned
+    static constexpr size_t kGranule = 64;   // block sizes are multiples of this, and so aligned
     static constexpr size_t kLargest = 1024; // larger records go to the general allocator
     static constexpr size_t kSlabBytes = size_t(64) << 10;
 
@@ -28,6 +31,8 @@ public:
 
     // A block of at least size bytes, aligned to kGranule; size 0 counts as 1.
     void* Allocate(size_t size);
+    // The bytes of the block a record of size bytes gets (size up to kLargest).
+    static constexpr size_t BlockSize(size_t size) { return size == 0 ? kGranule : (size + kGranule - 1) / kGranule * kGranule; }
     // Gives back a block of Allocate(size) with the same size.
     void Free(void* p, size_t size) noexcept;
 

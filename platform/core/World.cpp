@@ -18,7 +18,22 @@ struct RoutineState {
 };
 
 namespace {
-constexpr size_t kNoSlot = SIZE_MAX;
+constexpr uint32_t kNoSlot = UINT32_MAX;
+
+// A record held across callbacks that may free it. Its pointer serves while no record at all was
+// freed since it was taken, which is the common case; after any free its handle decides. So a
+// pass over records nobody frees reads no handle slots.
+template <class T>
+class Held {
+public:
+    Held(T* p) : p_(p), ref_(p), mark_(HandleTable::Releases()) {}
+    T* get() const { return HandleTable::Releases() == mark_ ? p_ : ref_.get(); }
+
+private:
+    T* p_;
+    Ref<T> ref_;
+    uint64_t mark_;
+};
 
 // The tree under root, each object before its children and in child order.
 void CollectTree(SceneObject* root, std::vector<SceneObject*>& out, std::vector<SceneObject*>& stack) {
@@ -52,15 +67,15 @@ void World::Clear() {
             h.destroy();
         }
     routines_.clear();
+    routinesOf_.clear();
     delayed_.clear();
     for (auto& o : objects_)
         if (o)
             for (WorldListener* l : std::vector<WorldListener*>(listeners_)) l->OnObjectFreed(o.get());
     for (auto& o : objects_)
         if (o) {
-            std::vector<Component*> comps;
-            comps.swap(o->componentPtrs_);
-            for (Component* c : comps) c->routines_.clear();
+            ComponentList comps(std::move(o->componentPtrs_));
+            for (Component* c : comps) c->hasRoutines_ = false;
             for (Component* c : comps) delete c;
         }
     objects_.clear();
@@ -79,7 +94,8 @@ void World::Clear() {
 
 // ---- building ---------------------------------------------------------------------------------
 SceneObject* World::NewObject(std::string_view name, Transform* parent, bool isTemplate) {
-    auto obj = std::unique_ptr<SceneObject>(new SceneObject());
+    // Every member has its initial value: no zeroing of the whole record first.
+    auto obj = std::unique_ptr<SceneObject>(new SceneObject);
     SceneObject* o = obj.get();
     o->name = std::string(name);
     o->world_ = this;
@@ -87,8 +103,7 @@ SceneObject* World::NewObject(std::string_view name, Transform* parent, bool isT
     o->building_ = true;
     o->isTemplate_ = isTemplate || (parent && parent->object()->IsTemplate());
     ++shapeVersion_;
-    o->componentPtrs_.reserve(4);
-    auto* t = new Transform();
+    auto* t = new Transform;
     o->componentPtrs_.push_back(t);
     t->object_ = o;
     t->type_ = &TypeOf<Transform>();
@@ -101,22 +116,21 @@ SceneObject* World::NewObject(std::string_view name, Transform* parent, bool isT
         // Made under an object that is going: it goes with it, never active.
         if (parent->object()->IsDestroyed()) o->destroyed_ = o->transform_->destroyed_ = true;
     }
-    o->slot_ = objects_.size();
+    o->slot_ = uint32_t(objects_.size());
     objects_.push_back(std::move(obj));
     return o;
 }
 
 Component* World::NewComponent(SceneObject* obj, const TypeInfo& type) {
     // Made only once the list has room for it, so the object owns it from the start.
-    auto& list = obj->componentPtrs_;
-    if (list.size() == list.capacity()) list.reserve(std::max<size_t>(4, 2 * list.capacity()));
+    obj->componentPtrs_.MakeRoom();
     Component* c = type.create();
     obj->componentPtrs_.push_back(c);
     c->object_ = obj;
     c->type_ = &type;
     c->seq_ = nextSeq_++;
     ++shapeVersion_;
-    c->slot_ = allComponents_.size();
+    c->slot_ = uint32_t(allComponents_.size());
     allComponents_.push_back(c);
     if (obj->IsDestroyed()) {
         // Added to an object that is going: it goes with it, without callbacks.
@@ -315,7 +329,7 @@ SceneObject* World::CopyTree(const SceneObject* original, Transform* parent, boo
         o->transform_->localScale_ = src->transform_->localScale_;
         map[src] = o;
         map[src->transform_] = o->transform_;
-        for (Component* sc : std::vector<Component*>(src->componentPtrs_)) {
+        for (Component* sc : std::vector<Component*>(src->componentPtrs_.begin(), src->componentPtrs_.end())) {
             if (sc == src->transform_ || sc->IsDestroyed()) continue;
             if (!sc->type_->create) {
                 Log::Error("Cannot clone component " + sc->type_->name + " of " + src->name);
@@ -386,8 +400,13 @@ void World::Destroy(Component* c) {
 }
 
 void World::KillRoutines(Component* c) {
+    if (!c->hasRoutines_) return;
+    c->hasRoutines_ = false;
     std::vector<RoutineState*> rs;
-    rs.swap(c->routines_);
+    if (auto it = routinesOf_.find(c); it != routinesOf_.end()) {
+        rs.swap(it->second);
+        routinesOf_.erase(it);
+    }
     for (RoutineState* r : rs) {
         r->finished = true;
         // The frame and its locals go now, while the owner is still there.
@@ -400,7 +419,7 @@ void World::KillRoutines(Component* c) {
 }
 
 void World::ForgetComponent(Component* c) {
-    if (!c->routines_.empty()) KillRoutines(c);
+    if (c->hasRoutines_) KillRoutines(c);
     if (c->hasDelayedCalls_) CancelDelayedCalls(c, {});
     if (c->slot_ != kNoSlot) {
         allComponents_[c->slot_] = nullptr;
@@ -414,7 +433,7 @@ void World::FreeComponent(Component* c) {
     QV_CHECK(c->IsDestroyed(), "only a destroyed component is freed");
     SceneObject* o = c->object_;
     ForgetComponent(c);
-    o->componentPtrs_.erase(std::remove(o->componentPtrs_.begin(), o->componentPtrs_.end(), c), o->componentPtrs_.end());
+    o->componentPtrs_.Remove(c);
     delete c;
 }
 
@@ -422,8 +441,8 @@ void World::FreeComponent(Component* c) {
 // free another tree while one is being freed).
 struct World::FreeScratch {
     std::vector<SceneObject*> tree, stack;
-    std::vector<Ref<SceneObject>> fresh;
-    std::vector<Ref<Component>> comps;
+    std::vector<Held<SceneObject>> fresh;
+    std::vector<Held<Component>> comps;
 };
 
 void World::FreeObject(SceneObject* rootObject) {
@@ -435,12 +454,12 @@ void World::FreeObject(SceneObject* rootObject) {
         explicit Depth(int& x) : d(x) { ++d; }
         ~Depth() { --d; }
     } depth(freeDepth_);
-    Ref<SceneObject> root = rootObject;
+    const Held<SceneObject> root = rootObject;
     // Disable, then destroy, every component of the tree. What those callbacks hang under the
     // tree or add to it goes with it: go round until a round finds nothing new. A round whose
     // callbacks changed no tree's shape leaves s.tree as it is.
     bool treeKnown = false;
-    for (int round = 0; round < 64 && root; ++round) {
+    for (int round = 0; round < 64 && root.get(); ++round) {
         CollectTree(root.get(), s.tree, s.stack);
         s.fresh.clear();
         // New to this free, or claimed by an outer one that has not reached it yet (a callback
@@ -462,7 +481,7 @@ void World::FreeObject(SceneObject* rootObject) {
             if (!o) continue;
             o->activeInHierarchy_ = false;
             s.comps.assign(o->componentPtrs_.begin(), o->componentPtrs_.end());
-            for (const Ref<Component>& r : s.comps) {
+            for (const Held<Component>& r : s.comps) {
                 Component* c = r.get();
                 if (!c) continue;
                 // Live only while its object was active: disabled once.
@@ -474,38 +493,47 @@ void World::FreeObject(SceneObject* rootObject) {
             SceneObject* o = ro.get();
             if (!o) continue;
             s.comps.assign(o->componentPtrs_.begin(), o->componentPtrs_.end());
-            for (const Ref<Component>& r : s.comps) {
+            for (const Held<Component>& r : s.comps) {
                 Component* c = r.get();
                 if (!c) continue;
                 if (c->created_ && !c->destroyCalled_) {
                     c->destroyCalled_ = true;
                     GuardedCall(c, "OnDestroy", [c] { c->OnDestroy(); });
                 }
-                if ((c = r.get()) && !c->routines_.empty()) KillRoutines(c);
+                if ((c = r.get()) && c->hasRoutines_) KillRoutines(c);
             }
         }
-        if ((treeKnown = root && shapeVersion_ == shape)) break;
+        if ((treeKnown = root.get() && shapeVersion_ == shape)) break;
     }
     s.comps.clear();
     s.fresh.clear();
-    if (!root) return;
+    if (!root.get()) return;
     if (!treeKnown) CollectTree(root.get(), s.tree, s.stack);
     ++shapeVersion_;
     for (SceneObject* o : s.tree)
         for (WorldListener* l : listeners_) l->OnObjectFreed(o);
-    if (Transform* p = root->transform_->parent_) {
+    if (Transform* p = rootObject->transform_->parent_) {
         auto& v = p->children_;
-        v.erase(std::remove(v.begin(), v.end(), root->transform_), v.end());
-        root->transform_->parent_ = nullptr;
+        v.erase(std::remove(v.begin(), v.end(), rootObject->transform_), v.end());
+        rootObject->transform_->parent_ = nullptr;
     }
     for (SceneObject* o : s.tree) {
         for (Component* c : o->componentPtrs_) ForgetComponent(c);
         if (o->isTemplate_) templates_.erase(std::remove(templates_.begin(), templates_.end(), o), templates_.end());
     }
     for (SceneObject* o : s.tree) {
-        objects_[o->slot_].reset();
+        objects_[o->slot_].release();  // deleted below
         ++deadObjects_;
     }
+    // What was queued for the end of the frame and goes now (freed at once, or in a tree freed
+    // first) leaves the queues: they hold only records that are still there. A queued object is
+    // going now when its place in the object list is empty; a component, when the world has
+    // forgotten it.
+    if (!destroyQueue_.empty())
+        std::erase_if(destroyQueue_, [this](const SceneObject* q) { return objects_[q->slot_].get() != q; });
+    if (!destroyComponents_.empty())
+        std::erase_if(destroyComponents_, [](const Component* c) { return c->slot_ == kNoSlot; });
+    for (SceneObject* o : s.tree) delete o;
     s.tree.clear();
 }
 
@@ -518,7 +546,7 @@ void World::DestroyImmediate(SceneObject* obj) {
 
 void World::RunDestroys() {
     for (int guard = 0; guard < 16 && (!destroyQueue_.empty() || !destroyComponents_.empty()); ++guard) {
-        std::vector<Ref<Component>> comps(destroyComponents_.begin(), destroyComponents_.end());
+        std::vector<Held<Component>> comps(destroyComponents_.begin(), destroyComponents_.end());
         destroyComponents_.clear();
         for (auto& r : comps) {
             Component* c = r.get();
@@ -532,7 +560,7 @@ void World::RunDestroys() {
             }
             if ((c = r.get())) FreeComponent(c);
         }
-        std::vector<Ref<SceneObject>> objs(destroyQueue_.begin(), destroyQueue_.end());
+        std::vector<Held<SceneObject>> objs(destroyQueue_.begin(), destroyQueue_.end());
         destroyQueue_.clear();
         for (auto& r : objs)
             if (SceneObject* o = r.get()) FreeObject(o);
@@ -546,7 +574,7 @@ void World::Compact() {
         size_t j = 0;
         for (Component* c : allComponents_)
             if (c) {
-                c->slot_ = j;
+                c->slot_ = uint32_t(j);
                 allComponents_[j++] = c;
             }
         allComponents_.resize(j);
@@ -569,7 +597,7 @@ void World::Compact() {
         size_t j = 0;
         for (auto& o : objects_)
             if (o) {
-                o->slot_ = j;
+                o->slot_ = uint32_t(j);
                 objects_[j++] = std::move(o);
             }
         objects_.resize(j);
@@ -737,7 +765,8 @@ uint64_t World::StartRoutine(Component* owner, Routine r) {
     if (!st->handle) return 0;
     RoutineState* raw = st.get();
     routines_.push_back(std::move(st));
-    owner->routines_.push_back(raw);
+    routinesOf_[owner].push_back(raw);
+    owner->hasRoutines_ = true;
     ResumeRoutine(*raw);
     return raw->id;
 }
@@ -766,7 +795,9 @@ void World::StopRoutine(uint64_t id) {
 }
 
 void World::StopRoutines(const Component* owner) {
-    for (RoutineState* r : owner->routines_) r->finished = true;
+    if (!owner->hasRoutines_) return;
+    if (auto it = routinesOf_.find(owner); it != routinesOf_.end())
+        for (RoutineState* r : it->second) r->finished = true;
 }
 
 void World::RunRoutines(bool endOfFrame) {
@@ -803,9 +834,15 @@ void World::RunRoutines(bool endOfFrame) {
     for (size_t i = 0; i < routines_.size(); ++i) {
         RoutineState* r = routines_[i].get();
         if (!r->finished) continue;
-        if (Component* c = r->owner.get()) {
-            auto& v = c->routines_;
-            v.erase(std::remove(v.begin(), v.end(), r), v.end());
+        if (Component* c = r->owner.get(); c && c->hasRoutines_) {
+            if (auto it = routinesOf_.find(c); it != routinesOf_.end()) {
+                auto& v = it->second;
+                v.erase(std::remove(v.begin(), v.end(), r), v.end());
+                if (v.empty()) {
+                    routinesOf_.erase(it);
+                    c->hasRoutines_ = false;
+                }
+            }
         }
         if (r->handle) {
             Routine::Handle h = r->handle;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -167,6 +168,9 @@ private:
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> destroyComponents_;
     std::vector<std::unique_ptr<RoutineState>> routines_;
+    // The routines of each component that has any (Component::hasRoutines_), so a component's
+    // own go with it without a look at the others.
+    std::unordered_map<const Component*, std::vector<RoutineState*>> routinesOf_;
     std::vector<std::unique_ptr<FreeScratch>> freeScratch_;
     int freeDepth_ = 0;
     std::vector<DelayedCall> delayed_;

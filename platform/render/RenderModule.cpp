@@ -436,7 +436,8 @@ void RenderModule::RenderCamera(Camera* cam) {
     // "After I rendered": the camera object's hooks, then their screen lines.
     ScreenLines::Pending().clear();
     Ref<Camera> self(cam);
-    for (Component* c : std::vector<Component*>(cam->object()->components()))
+    const auto hooks = cam->object()->components();
+    for (Component* c : std::vector<Component*>(hooks.begin(), hooks.end()))
         if (HasCallback(c, kCbPostRender) && c->IsActiveAndEnabled()) CallGuarded(c, "OnPostRender", &Component::OnPostRender);
     if (!ScreenLines::Pending().empty() && self.get()) device_->DrawScreenLines(f, ScreenLines::Pending());
     ScreenLines::Pending().clear();

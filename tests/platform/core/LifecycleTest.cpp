@@ -295,6 +295,79 @@ TEST(LifecycleTest, ATreeReshapedByItsOwnDestroyCallbacksIsFreedWhole) {
         }
 }
 
+// Frees another object of the same frame's destroys at once and makes one like it, which may take
+// the freed object's place in memory.
+class Replacer : public Component {
+public:
+    Ref<SceneObject> other;
+    static inline Ref<SceneObject> made;
+    void OnDestroy() override {
+        World& w = *object()->world();
+        w.DestroyImmediate(other.get());
+        SceneObject* o = w.CreateObject("Replacement");
+        o->AddComponent<Recorder>()->label = "replacement";
+        made = o;
+    }
+};
+QV_COMPONENT(Replacer);
+
+TEST(LifecycleTest, AnObjectMadeWhereADestroyCallbackFreedOneIsNotFreedInItsPlace) {
+    g_events.clear();
+    test::TestWorld tw;
+    World& w = tw.world();
+    SceneObject* first = w.CreateObject("First");
+    auto* r = first->AddComponent<Replacer>();
+    SceneObject* second = w.CreateObject("Second");
+    second->AddComponent<Recorder>()->label = "second";
+    r->other = second;
+    tw.Step();
+    Ref<SceneObject> secondRef = second;
+    w.Destroy(first);
+    w.Destroy(second);
+    tw.Step();
+    EXPECT_FALSE(secondRef);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "second:destroy"), 1);
+    ASSERT_TRUE(Replacer::made.IsLive()) << "the new object was taken for the one freed before it";
+    EXPECT_FALSE(Saw("replacement:disable"));
+    EXPECT_FALSE(Saw("replacement:destroy"));
+    tw.Step();
+    EXPECT_TRUE(Saw("replacement:update"));
+    Replacer::made.Reset();
+}
+
+TEST(LifecycleTest, WhatIsFreedAtOnceAfterItsDestroyIsNotFreedAgainAtTheEndOfTheFrame) {
+    // Destroyed (so waiting for the end of the frame), then freed at once with its object; new
+    // objects made right after may take the freed records' places in memory.
+    enum Case { Object, Component, Child };
+    for (Case what : {Object, Component, Child}) {
+        SCOPED_TRACE(int(what));
+        g_events.clear();
+        test::TestWorld tw;
+        World& w = tw.world();
+        SceneObject* o = w.CreateObject("Going");
+        auto* gone = o->AddComponent<Recorder>();
+        gone->label = "going";
+        SceneObject* child = w.CreateObject("Child", o->transform());
+        child->AddComponent<Recorder>()->label = "child";
+        tw.Step();
+        if (what == Object) w.Destroy(o);
+        if (what == Component) w.Destroy(gone);
+        if (what == Child) w.Destroy(child);
+        w.DestroyImmediate(o);
+        std::vector<Ref<SceneObject>> fresh;
+        for (int i = 0; i < 4; ++i) {
+            SceneObject* n = w.CreateObject("Fresh");
+            n->AddComponent<Recorder>()->label = "fresh";
+            fresh.push_back(n);
+        }
+        tw.Step();
+        EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "going:destroy"), 1);
+        EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "child:destroy"), 1);
+        EXPECT_FALSE(Saw("fresh:destroy"));
+        for (const Ref<SceneObject>& n : fresh) EXPECT_TRUE(n.IsLive());
+    }
+}
+
 TEST(LifecycleTest, AChildCreatedUnderAnObjectAlreadyDestroyedThisFrameGoesWithIt) {
     test::TestWorld tw;
     World& w = tw.world();

@@ -253,4 +253,42 @@ TEST_F(ObjectTest, DestroyingAComponentLeavesTheObject) {
     EXPECT_TRUE(Ref<SceneObject>(o));
 }
 
+TEST_F(ObjectTest, AnObjectKeepsItsComponentsInOrderAsTheyComeAndGo) {
+    // A few components are kept in the object's own record, more in a list of their own: order,
+    // removal and the lifecycle are the same either way, and across the change between the two.
+    for (int count : {1, 3, 4, 5, 9}) {
+        SCOPED_TRACE(count);
+        World& w = tw.world();
+        SceneObject* o = w.CreateObject("Holder");
+        std::vector<Probe*> probes;
+        for (int i = 0; i < count; ++i) {
+            probes.push_back(o->AddComponent<Probe>());
+            probes.back()->label = "c" + std::to_string(i);
+        }
+        // The first, the last and every third go; the rest keep their order behind the transform.
+        std::vector<Component*> kept{o->transform()};
+        for (int i = 0; i < count; ++i)
+            if (i == 0 || i == count - 1 || i % 3 == 2) w.Destroy(probes[size_t(i)]);
+            else kept.push_back(probes[size_t(i)]);
+        tw.Step();
+        auto list = o->components();
+        EXPECT_EQ(std::vector<Component*>(list.begin(), list.end()), kept);
+        EXPECT_EQ(o->GetComponent<Probe>(), kept.size() > 1 ? kept[1] : nullptr);
+        Probe* late = o->AddComponent<Probe>();
+        late->label = "late";
+        kept.push_back(late);
+        list = o->components();
+        EXPECT_EQ(std::vector<Component*>(list.begin(), list.end()), kept);
+
+        std::vector<std::string> destroyed, expected;
+        for (size_t i = 1; i < kept.size(); ++i) expected.push_back(static_cast<Probe*>(kept[i])->label + ":destroy");
+        events.clear();
+        w.Destroy(o);
+        tw.Step();
+        for (const std::string& e : events)
+            if (e.ends_with(":destroy")) destroyed.push_back(e);
+        EXPECT_EQ(destroyed, expected) << "each once, in the object's order";
+    }
+}
+
 }  // namespace

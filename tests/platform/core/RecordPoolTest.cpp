@@ -71,11 +71,14 @@ TEST(RecordPoolTest, FreeBlocksArePoisonedUntilHandedOutAgain) {
     pool.Free(p, 100);
     EXPECT_TRUE(__asan_address_is_poisoned(p));
     EXPECT_TRUE(__asan_address_is_poisoned(p + 99));
-    // Slab space not handed out yet is poisoned too.
+    // Slab space not handed out yet is poisoned too, and so is the tail of a block past the size
+    // asked for: a record that writes past its end is caught even though its block is larger.
     auto* q = static_cast<char*>(pool.Allocate(100));
     EXPECT_EQ(q, p);
     EXPECT_FALSE(__asan_region_is_poisoned(q, 100));
+    EXPECT_TRUE(__asan_address_is_poisoned(q + 100));
     EXPECT_TRUE(__asan_address_is_poisoned(q + 112));
+    EXPECT_TRUE(__asan_address_is_poisoned(q + RecordPool::BlockSize(100)));
     pool.Free(q, 100);
 }
 #endif

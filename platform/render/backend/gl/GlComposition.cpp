@@ -39,7 +39,7 @@ void GlDevice::LightGBuffer(const CameraFrame& f, CamBuf& b, int pw, int ph) {
 
     // A software driver shades every light at every pixel of a full-screen pass, and a street
     // lamp reaches a small part of the picture: each point or spot light draws the inner faces of
-    // the box around its reach, where the scene's surface lies in front of them, and adds its
+    // a ball around its reach, where the scene's surface lies in front of them, and adds its
     // light there (the shader drops the pixels beyond its reach).
     Prog& one = Program("deferred-light", glsl::kLightVolumeVS, std::string(glsl::kLighting) + glsl::kDeferredLightFS);
     if (!one.id) return;
@@ -57,7 +57,7 @@ void GlDevice::LightGBuffer(const CameraFrame& f, CamBuf& b, int pw, int ph) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_GEQUAL);
     glDepthMask(GL_FALSE);
-    glEnable(GL_DEPTH_CLAMP);  // a box reaching past the far plane still covers its surfaces
+    glEnable(GL_DEPTH_CLAMP);  // a ball reaching past the far plane still covers its surfaces
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     glEnable(GL_BLEND);
@@ -70,7 +70,7 @@ void GlDevice::LightGBuffer(const CameraFrame& f, CamBuf& b, int pw, int ph) {
         glUniform4f(one.lightPos, l.position.x, l.position.y, l.position.z, float(int(l.type)));
         glUniform4f(one.lightDir, l.direction.x, l.direction.y, l.direction.z, l.cosHalfAngle);
         glUniform4f(one.lightColor, l.color.r, l.color.g, l.color.b, l.range);
-        glDrawArrays(GL_TRIANGLES, 0, 36);
+        glDrawArrays(GL_TRIANGLES, 0, glsl::kLightBallVertices);
     }
     glDisable(GL_BLEND);
     glCullFace(GL_BACK);

@@ -343,19 +343,28 @@ void main() {
 }
 )";
 
-// The box around a point or spot light's reach (uVolume: centre, half size), as 36 vertices of
-// triangles that face out (the light pass draws the faces turned away from the eye).
+// A ball around a point or spot light's reach (uVolume: centre, radius) of kLightBallVertices
+// vertices: 12 segments by 8 bands, each band a strip of quads (those at the poles fold to
+// triangles), its triangles facing out (the light pass draws the faces turned away from the eye).
+// The corners sit far enough out that every face clears the sphere of the reach.
 inline const char* kLightVolumeVS = R"(
 uniform mat4 uViewProj;
 uniform vec4 uVolume;
-const int kCorner[36] = int[36](0, 6, 2, 0, 4, 6, 1, 3, 7, 1, 7, 5, 0, 1, 5, 0, 5, 4, 2, 7, 3, 2, 6, 7,
-                                0, 3, 1, 0, 2, 3, 4, 5, 7, 4, 7, 6);
+const int kSegments = 12;
+const int kBands = 8;
+const float kOut = 1.0556;  // 1 / (cos(pi / kSegments) cos(pi / (2 kBands)))
+const ivec2 kQuad[6] = ivec2[6](ivec2(0, 0), ivec2(1, 1), ivec2(1, 0), ivec2(0, 0), ivec2(0, 1), ivec2(1, 1));
 void main() {
-    int c = kCorner[gl_VertexID];
-    vec3 p = vec3((c & 1) != 0 ? 1.0 : -1.0, (c & 2) != 0 ? 1.0 : -1.0, (c & 4) != 0 ? 1.0 : -1.0);
-    gl_Position = uViewProj * vec4(uVolume.xyz + p * uVolume.w, 1.0);
+    int quad = gl_VertexID / 6;
+    ivec2 c = ivec2(quad % kSegments, quad / kSegments) + kQuad[gl_VertexID % 6];
+    float around = 6.2831853 * float(c.x) / float(kSegments);
+    float up = 3.1415927 * float(c.y) / float(kBands) - 1.5707963;
+    vec3 p = vec3(cos(up) * cos(around), sin(up), cos(up) * sin(around));
+    if (c.y == 0 || c.y == kBands) p = vec3(0.0, c.y == 0 ? -1.0 : 1.0, 0.0);
+    gl_Position = uViewProj * vec4(uVolume.xyz + p * (uVolume.w * kOut), 1.0);
 }
 )";
+inline constexpr int kLightBallVertices = 12 * 8 * 6;
 
 // One point or spot light (light 0 of the list) added over the G-buffer's lit surfaces within its
 // reach; the fog dims it as it dims the surface (the fog is a blend, so the lights add after it).
