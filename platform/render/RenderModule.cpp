@@ -34,8 +34,42 @@ int CollectInOrder(const RendererIndex::Query& q, std::vector<MeshRenderer*>& ou
     out.clear();
     int left = 0;
     RendererIndex::Get().Collect(q, out, &left);
-    std::sort(out.begin(), out.end(), [](const MeshRenderer* a, const MeshRenderer* b) { return a->RegistryIndex() < b->RegistryIndex(); });
+    // Sorted by keys read once each (the list positions are unique, so the order is strict).
+    static std::vector<std::pair<int, MeshRenderer*>> keyed;
+    keyed.clear();
+    keyed.reserve(out.size());
+    for (MeshRenderer* r : out) keyed.push_back({r->RegistryIndex(), r});
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
     return left;
+}
+
+// The opaque items by queue, material and distance. The sort runs over small keys and each item
+// moves once; std::sort takes the same steps for the same answers of the comparison, so the
+// order (equal keys included) is the one sorting the items themselves gives.
+void SortOpaque(std::vector<gfx::DrawItem>& items) {
+    struct Key {
+        int queue;
+        const Material* material;
+        float distance;
+        uint32_t item;
+    };
+    static std::vector<Key> keys;
+    static std::vector<gfx::DrawItem> sorted;
+    keys.clear();
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.push_back({items[i].material->renderQueue(), items[i].material, items[i].distance, uint32_t(i)});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.material != b.material) return a.material < b.material;
+        return a.distance < b.distance;
+    });
+    sorted.clear();
+    sorted.reserve(keys.size());
+    for (const Key& k : keys) sorted.push_back(std::move(items[k.item]));
+    items.swap(sorted);
+    sorted.clear();
 }
 
 bool HasCallback(const Component* c, uint32_t bit) { return (c->Type().callbacks & bit) != 0; }
@@ -278,11 +312,7 @@ void RenderModule::RenderCamera(Camera* cam) {
             else f.opaque.push_back(std::move(d));
         }
     }
-    std::sort(f.opaque.begin(), f.opaque.end(), [](const gfx::DrawItem& a, const gfx::DrawItem& b) {
-        if (a.material->renderQueue() != b.material->renderQueue()) return a.material->renderQueue() < b.material->renderQueue();
-        if (a.material != b.material) return a.material < b.material;
-        return a.distance < b.distance;
-    });
+    SortOpaque(f.opaque);
     std::stable_sort(f.transparent.begin(), f.transparent.end(), [](const gfx::DrawItem& a, const gfx::DrawItem& b) {
         if (a.material->renderQueue() != b.material->renderQueue()) return a.material->renderQueue() < b.material->renderQueue();
         return a.distance > b.distance;
@@ -290,9 +320,13 @@ void RenderModule::RenderCamera(Camera* cam) {
     stats_.draws += int(f.opaque.size() + f.transparent.size());
 
     // Lights: the brightest directional light first (it owns the shadow map).
+    // (The lights that shine, gathered once: nothing runs between the two walks.)
+    static std::vector<const Light*> shining;
+    shining.clear();
     const Light* sun = nullptr;
     for (Light* l : Light::Active()) {
         if (!Live(l, w) || l->intensity <= 0) continue;
+        shining.push_back(l);
         if (l->type == LightType::Directional && (!sun || l->intensity > sun->intensity)) sun = l;
     }
     auto addLight = [&](const Light* l) {
@@ -306,8 +340,8 @@ void RenderModule::RenderCamera(Camera* cam) {
         f.lights.push_back(li);
     };
     if (sun) addLight(sun);
-    for (Light* l : Light::Active()) {
-        if (l == sun || !Live(l, w) || l->intensity <= 0) continue;
+    for (const Light* l : shining) {
+        if (l == sun) continue;
         if (l->type != LightType::Directional) {
             // Lights whose sphere is out of view light nothing we draw.
             Bounds lb(l->transform()->position(), Vec3::One() * (l->range * 2));
