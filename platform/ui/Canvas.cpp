@@ -5,6 +5,7 @@
 #include "platform/core/App.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiLookup.h"
 
 namespace eng::ui {
 
@@ -42,12 +43,12 @@ std::vector<Canvas*> Canvas::all() {
     return out;
 }
 
-RectTransform* Canvas::rectTransform() const { return object()->GetComponent<RectTransform>(); }
+RectTransform* Canvas::rectTransform() const { return FindRect(object()); }
 
 Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     for (Transform* t = transform()->parent(); t; t = t->parent())
-        if (Canvas* c = t->object()->GetComponent<Canvas>(); c && !c->IsDestroyed()) root = c;
+        if (Canvas* c = FindCanvas(t->object())) root = c;
     return root;
 }
 
@@ -61,7 +62,7 @@ int Canvas::effectiveSortingOrder() const {
         if (c->overrideSorting || c->isRootCanvas()) return c->sortingOrder;
         const Canvas* up = nullptr;
         for (Transform* t = c->transform()->parent(); t && !up; t = t->parent())
-            if (Canvas* p = t->object()->GetComponent<Canvas>(); p && !p->IsDestroyed()) up = p;
+            if (Canvas* p = FindCanvas(t->object())) up = p;
         c = up;
     }
     return sortingOrder;
@@ -99,7 +100,7 @@ std::vector<Canvas*> Canvas::DrawRoots(RenderMode mode) {
         // A nested canvas inside a disabled canvas is not drawn.
         bool hidden = false;
         for (Transform* t = c->transform()->parent(); t && !hidden; t = t->parent())
-            if (Canvas* p = t->object()->GetComponent<Canvas>(); p && !p->enabled()) hidden = true;
+            if (Canvas* p = FindCanvas(t->object()); p && !p->enabled()) hidden = true;
         if (!hidden) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {

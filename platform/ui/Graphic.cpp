@@ -6,6 +6,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UiMaterials.h"
+#include "platform/ui/UiLookup.h"
 
 namespace eng::ui {
 
@@ -21,7 +22,7 @@ void Graphic::Describe(Fields& f) {
 
 void Graphic::OnCreate() { RectTransform::Of(object()); }
 
-RectTransform* Graphic::rectTransform() const { return object()->GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const { return FindRect(object()); }
 
 Canvas* Graphic::canvas() const { return object()->GetComponentInParent<Canvas>(); }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiLookup.h"
 
 namespace eng::ui {
 
@@ -19,7 +20,7 @@ void RectTransform::Describe(Fields& f) {
 
 RectTransform* RectTransform::Of(SceneObject* obj) {
     if (!obj) return nullptr;
-    if (auto* r = obj->GetComponent<RectTransform>()) return r;
+    if (auto* r = FindRect(obj)) return r;
     return obj->AddComponent<RectTransform>();
 }
 
@@ -39,7 +40,7 @@ Vec4 RectIn(const RectTransform& r, const Vec4& parent, const Canvas* driver) {
 }
 
 const Canvas* DriverOf(const RectTransform& r) {
-    const Canvas* c = r.object()->GetComponent<Canvas>();
+    const Canvas* c = FindCanvas(r.object());
     return c && !c->IsDestroyed() ? c : nullptr;
 }
 
@@ -48,7 +49,7 @@ uint64_t g_buildScope = 0;
 uint64_t g_lastBuildScope = 0;
 
 RectTransform* RectOf(Transform* t) {
-    RectTransform* r = t->object()->GetComponent<RectTransform>();
+    RectTransform* r = FindRect(t->object());
     return r && !r->IsDestroyed() ? r : nullptr;
 }
 }  // namespace
@@ -60,7 +61,7 @@ RectTransform::BuildScope::~BuildScope() { g_buildScope = outer_; }
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform()->parent();
     if (!p) return nullptr;
-    RectTransform* r = p->object()->GetComponent<RectTransform>();
+    RectTransform* r = FindRect(p->object());
     return r && !r->IsDestroyed() ? r : nullptr;
 }
 
@@ -158,7 +159,7 @@ namespace {
 // plain Transforms see the new layout too.
 void PushDown(const RectTransform& r) {
     for (Transform* c : r.transform()->children()) {
-        RectTransform* cr = c->object()->GetComponent<RectTransform>();
+        RectTransform* cr = FindRect(c->object());
         if (!cr || cr->IsDestroyed()) continue;
         cr->UpdateLayout();
         PushDown(*cr);

@@ -7,18 +7,19 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiLookup.h"
 
 namespace eng::ui {
 
 namespace {
 void Collect(const SceneObject* o, bool isRoot, std::vector<Graphic*>& out) {
     if (!o->activeInHierarchy() || o->IsDestroyed()) return;
-    if (const Canvas* c = o->GetComponent<Canvas>()) {
+    if (const Canvas* c = FindCanvas(o)) {
         if (!c->enabled()) return;
         if (!isRoot && c->overrideSorting) return;
     }
     for (Component* comp : o->components())
-        if (auto* g = dynamic_cast<Graphic*>(comp); g && g->enabled() && !g->IsDestroyed()) out.push_back(g);
+        if (Graphic* g = AsGraphic(comp); g && g->enabled() && !g->IsDestroyed()) out.push_back(g);
     for (Transform* t : o->transform()->children()) Collect(t->object(), false, out);
 }
 

@@ -80,6 +80,37 @@ TEST_F(UiLayout, AnchorsAndPivotsGiveHandComputedRects) {
     }
 }
 
+struct Badge : Image {};
+
+// The graphics a canvas draws: live, enabled graphics of every kind, a derived one too, down
+// through nested canvases that draw with it but not into those that sort on their own.
+TEST_F(UiLayout, ACanvasDrawsItsLiveGraphicsOfEveryKind) {
+    auto child = [&](const char* name, Transform* parent) {
+        SceneObject* o = tw.world().CreateObject(name, parent);
+        RectTransform::Of(o);
+        return o;
+    };
+    Graphic* a = child("A", root->transform())->AddComponent<Image>();
+    Graphic* b = child("B", root->transform())->AddComponent<Badge>();
+    Graphic* c = child("C", root->transform())->AddComponent<Text>();
+    child("D", root->transform())->AddComponent<Image>()->SetEnabled(false);
+    tw.world().Destroy(child("E", root->transform())->AddComponent<RawImage>());
+    SceneObject* nested = child("Nested", root->transform());
+    Canvas* inner = nested->AddComponent<Canvas>();
+    Graphic* g = child("G", nested->transform())->AddComponent<RawImage>();
+    SceneObject* own = child("Own", root->transform());
+    Canvas* sorted = own->AddComponent<Canvas>();
+    sorted->overrideSorting = true;
+    Graphic* i = child("I", own->transform())->AddComponent<Image>();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(Ui::GraphicsOf(*canvas), (std::vector<Graphic*>{a, b, c, g})) << pass;
+        EXPECT_EQ(Ui::GraphicsOf(*sorted), (std::vector<Graphic*>{i})) << pass;
+        EXPECT_EQ(inner->rootCanvas(), canvas);
+        EXPECT_EQ(b->rectTransform(), b->object()->GetComponent<RectTransform>());
+        EXPECT_EQ(g->canvas(), inner);
+    }
+}
+
 TEST_F(UiLayout, RootCanvasFollowsTheScreen) {
     ExpectCorners(root, {0, 0}, {800, 600});
     RectTransform* panel = Element("Panel", root->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});

@@ -9,8 +9,11 @@
 #include "platform/mesh/MeshGen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Material.h"
 #include "platform/render/Render.h"
 #include "platform/render/RenderTestSupport.h"
+#include "platform/render/Texture.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -288,6 +291,123 @@ TEST_F(UiPassGl, WorldCanvasesMeetTheSceneDepthUnlessTheirMaterialSaysNot) {
         EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 50), c.atCentre));
         EXPECT_TRUE(test::Near(rw.ScreenPixel(30, 50), Color32{255, 255, 255, 255}));  // the sign beside the box
         EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 95), Color32{0, 0, 0, 255}));      // nothing above it
+    }
+}
+
+// A texture of one colour.
+std::shared_ptr<Texture2D> Solid(Color32 c) {
+    auto t = std::make_shared<Texture2D>(2, 2);
+    t->SetPixels32(std::vector<Color32>(4, c));
+    t->Apply();
+    return t;
+}
+
+// Two quads, then a run that draws the first quad's corners again with a third texture: the
+// list's runs share vertices.
+struct SharedCorners : Graphic {
+    std::shared_ptr<Texture> first, second, third;
+    void Populate(UiDrawList& list) const override {
+        const Vec3 a[4] = {{20, 20, 0}, {20, 40, 0}, {40, 40, 0}, {40, 20, 0}};
+        const Vec3 b[4] = {{60, 20, 0}, {60, 40, 0}, {80, 40, 0}, {80, 20, 0}};
+        const std::shared_ptr<Material> m = materialForRendering();
+        list.AddQuad(a, {0, 0, 1, 1}, Color32{255, 255, 255, 255}, first, m);
+        list.AddQuad(b, {0, 0, 1, 1}, Color32{255, 255, 255, 255}, second, m);
+        UiDrawCmd again;
+        again.texture = third;
+        again.material = m;
+        again.firstIndex = uint32_t(list.indices.size());
+        again.indexCount = 6;
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(i);
+        list.cmds.push_back(again);
+    }
+};
+
+// More textures than one draw samples, a texture coming back after another drew over it, a
+// material's own texture, a material of another shader: each image shows its own picture, later
+// ones over earlier ones.
+TEST_F(UiPassGl, ImagesOfManyTexturesEachShowTheirOwnInDrawingOrder) {
+    test::RenderWorld& rw = uw->rw;
+    rw.AddClearCamera("Cam", {0, 0, -10}, {0, 0, 0});
+    SceneObject* hud = rw.world().CreateObject("Hud");
+    hud->AddComponent<Canvas>();
+    std::vector<Color32> colours;
+    for (int i = 0; i < 11; ++i) {
+        Color32 c{uint8_t(30 + i * 20), uint8_t(220 - i * 15), uint8_t((i % 3) * 100 + 20), 255};
+        colours.push_back(c);
+        uw->AddImage(hud, Color::White(), {0, 0}, {0, 0}, {14, 14}, {float(10 + i * 18), 10})->sprite = Sprite::Create(Solid(c));
+    }
+    // Overlapping: the first texture, the second over it, the first again over that.
+    auto under = Sprite::Create(Solid(colours[0])), between = Sprite::Create(Solid(colours[1]));
+    uw->AddImage(hud, Color::White(), {0, 0}, {0, 0}, {40, 30}, {40, 45})->sprite = under;
+    uw->AddImage(hud, Color::White(), {0, 0}, {0, 0}, {40, 30}, {60, 55})->sprite = between;
+    uw->AddImage(hud, Color::White(), {0, 0}, {0, 0}, {40, 30}, {80, 65})->sprite = under;
+    // No sprite: the material's own texture; then a material of the unlit shader.
+    auto own = std::make_shared<Material>(Shader::Find("UI"));
+    own->SetMainTexture(Solid(Color32{255, 255, 0, 255}));
+    uw->AddImage(hud, Color::White(), {0, 0}, {0, 0}, {20, 20}, {130, 70})->material = own;
+    ui::Image* unlit = uw->AddImage(hud, Color::White(), {0, 0}, {0, 0}, {20, 20}, {160, 70});
+    unlit->material = test::RenderWorld::Flat("Unlit", Color(1, 0, 1, 1));
+    unlit->sprite = Sprite::Create(Solid(Color32{255, 255, 255, 255}));
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame ? "kept list" : "first frame");
+        rw.Step(1);
+        for (int i = 0; i < 11; ++i) EXPECT_TRUE(test::Near(rw.ScreenPixel(10 + i * 18, 10), colours[size_t(i)])) << i;
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(25, 35), colours[0]));  // only the first
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(50, 50), colours[1]));  // the second over it
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(70, 60), colours[0]));  // the first again over that
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(130, 70), Color32{255, 255, 0, 255}));
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(160, 70), Color32{255, 0, 255, 255}));
+    }
+}
+
+// What a kept list shows follows its textures: pixels written and applied, a render texture a
+// camera draws into anew each frame.
+TEST_F(UiPassGl, ATextureRedrawnUnderAKeptListShowsItsNewPicture) {
+    test::RenderWorld& rw = uw->rw;
+    rw.AddClearCamera("Cam", {0, 0, -10}, {0, 0, 0});
+    Camera* feed = rw.AddClearCamera("Feed", {0, 0, -10}, {0, 0, 0}, Color(1, 0, 0, 1));
+    feed->targetTexture = std::make_shared<RenderTexture>(16, 16);
+    feed->depth = -1;
+    SceneObject* hud = rw.world().CreateObject("Hud");
+    hud->AddComponent<Canvas>();
+    auto icon = Solid(Color32{0, 0, 255, 255});
+    uw->AddImage(hud, Color::White(), {0, 0}, {0, 0}, {20, 20}, {20, 20})->sprite = Sprite::Create(icon);
+    SceneObject* screen = rw.world().CreateObject("Monitor", hud->transform());
+    RectTransform* r = RectTransform::Of(screen);
+    r->SetAnchors({0, 0}, {0, 0});
+    r->SetAnchoredPosition({60, 20});
+    r->SetSizeDelta({20, 20});
+    screen->AddComponent<RawImage>()->texture = feed->targetTexture;
+    rw.Step(2);
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(20, 20), Color32{0, 0, 255, 255}));
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(60, 20), Color32{255, 0, 0, 255}));
+    icon->SetPixels32(std::vector<Color32>(4, Color32{0, 255, 0, 255}));
+    icon->Apply();
+    feed->backgroundColor = Color(1, 1, 1, 1);
+    rw.Step(1);
+    EXPECT_EQ(uw->ui->stats().changedLists, 0);
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(20, 20), Color32{0, 255, 0, 255}));
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(60, 20), Color32{255, 255, 255, 255}));
+    feed->backgroundColor = Color(0, 1, 1, 1);
+    rw.Step(1);
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(60, 20), Color32{0, 255, 255, 255}));
+}
+
+// Runs that draw the same corners with different textures each show their own texture.
+TEST_F(UiPassGl, RunsSharingCornersShowTheirOwnTextures) {
+    test::RenderWorld& rw = uw->rw;
+    rw.AddClearCamera("Cam", {0, 0, -10}, {0, 0, 0});
+    SceneObject* hud = rw.world().CreateObject("Hud");
+    hud->AddComponent<Canvas>();
+    SceneObject* o = rw.world().CreateObject("Shared", hud->transform());
+    auto* g = o->AddComponent<SharedCorners>();
+    g->first = Solid(Color32{255, 0, 0, 255});
+    g->second = Solid(Color32{0, 0, 255, 255});
+    g->third = Solid(Color32{0, 255, 0, 255});
+    for (int frame = 0; frame < 2; ++frame) {
+        rw.Step(1);
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(30, 30), Color32{0, 255, 0, 255})) << frame;
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(70, 30), Color32{0, 0, 255, 255})) << frame;
     }
 }
 

@@ -73,6 +73,7 @@ struct GUiList {
     GLuint vao = 0, vbo = 0, ibo = 0;
     uint64_t stamp = 0;
     uint64_t usedInFrame = 0;
+    bool runsAlone = false;  // its runs share vertices: each is drawn with its texture alone
 };
 
 struct GRT {
@@ -200,8 +201,9 @@ private:
     void DrawLines(const std::vector<LineSegment>& lines, const Mat4& viewProj);
     void DrawUiList(const UiDrawList& list, const CameraFrame& f, const Mat4& viewProj, bool inWorld);
     // Binds the vertex array holding the list's vertices and indices: the list's own while its
-    // stamp is unchanged (uploaded once), the streamed one for an unstamped list.
-    void BindUiList(const UiDrawList& list);
+    // stamp is unchanged (uploaded once), the streamed one for an unstamped list. Gives whether
+    // each run has to be drawn with its texture alone.
+    bool BindUiList(const UiDrawList& list);
     static void MakeUiArrays(GLuint& vao, GLuint& vbo, GLuint& ibo);
     void SweepUiLists(bool all);
     void RunCommandLists(const CameraFrame& f, CamBuf& b);

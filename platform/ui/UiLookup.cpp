@@ -1,0 +1,48 @@
+#include "platform/ui/UiLookup.h"
+
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace eng::ui {
+
+namespace {
+
+enum : uint8_t { kCanvas = 1, kRect = 2, kGraphic = 4 };
+
+// By the type record of the component's own type: every component of that type is what the first
+// one seen of it is (two records of one type only give two entries).
+uint8_t KindsOf(Component* c) {
+    static std::unordered_map<const std::type_info*, uint8_t> known;
+    const std::type_info* type = &typeid(*c);
+    auto it = known.find(type);
+    if (it != known.end()) return it->second;
+    uint8_t k = 0;
+    if (dynamic_cast<Canvas*>(c)) k |= kCanvas;
+    if (dynamic_cast<RectTransform*>(c)) k |= kRect;
+    if (dynamic_cast<Graphic*>(c)) k |= kGraphic;
+    known.emplace(type, k);
+    return k;
+}
+
+}  // namespace
+
+Canvas* FindCanvas(const SceneObject* o) {
+    for (Component* c : o->components())
+        if (!c->IsDestroyed() && (KindsOf(c) & kCanvas)) return static_cast<Canvas*>(c);
+    return nullptr;
+}
+
+RectTransform* FindRect(const SceneObject* o) {
+    for (Component* c : o->components())
+        if (!c->IsDestroyed() && (KindsOf(c) & kRect)) return static_cast<RectTransform*>(c);
+    return nullptr;
+}
+
+Graphic* AsGraphic(Component* c) { return c && (KindsOf(c) & kGraphic) ? static_cast<Graphic*>(c) : nullptr; }
+
+}  // namespace eng::ui
