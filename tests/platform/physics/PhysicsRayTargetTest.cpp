@@ -167,7 +167,9 @@ TEST(PhysicsRayTargets, KinematicVelocityIsTheLastStepsMoveOnEveryLayer) {
         b->MovePosition({0.5f, 5, 0});
         pw.Step(1);
         b->SetKinematic(false);
-        pw.Step(1);
+        pw.Step(6);
+        // Let go, it flies on at that speed: 0.6 m in the six steps.
+        EXPECT_NEAR(o->transform()->position().x, 1.1f, 0.01f) << layer;
         released[i++] = b->velocity();
     }
     EXPECT_NEAR(released[0].x, 6.0f, 0.05f);
