@@ -1,7 +1,7 @@
 // The plain run in the city with traffic: player 1's car is driven round the streets (the test
 // hands it to the traffic driver), traffic cars and pedestrians come and go around it, keep to
-// their lanes and walkways, and the pools stop growing once the traffic is out. A minute of play
-// by default; QV_TRAFFIC_MINUTES=5 runs five.
+// their lanes and walkways, and the pools make no more actors than they lend out at once. A
+// minute of play by default; QV_TRAFFIC_MINUTES=5 runs five.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,7 +120,7 @@ TEST(TrafficScenario, InTheCityTrafficKeepsToItsLanesPeopleToTheWalkwaysAndThePo
     ASSERT_TRUE(roads && walkways);
     RQ_ControlArray* cars = RQ_ControlArray::byType(Kind::Car);
     RQ_ControlArray* people = RQ_ControlArray::byType(Kind::Human);
-    auto pooled = [&] { return cars->free_items.size() + cars->used_items.size() + people->free_items.size() + people->used_items.size(); };
+    auto made = [](const RQ_ControlArray* pool) { return pool->free_items.size() + pool->used_items.size(); };
 
     constexpr float kDt = 1.0f / 60.0f;
     constexpr int kSample = 6;  // frames between checks
@@ -130,15 +130,21 @@ TEST(TrafficScenario, InTheCityTrafficKeepsToItsLanesPeopleToTheWalkwaysAndThePo
     int appeared = 0, appearedAhead = 0, appearedNear = 0, vanished = 0, vanishedNear = 0, carsSeen = 0, peopleSeen = 0;
     std::string overlap;
     OffTimes carsOff, peopleOff;
-    std::set<const RQ_Control*> drivers;  // people seen at a wheel, not yet back on a walkway
-    size_t pooledSettled = 0;
+    // People seen at a wheel or knocked down, not yet back on a walkway.
+    std::set<const RQ_Control*> returning;
+    // What each pool had made once the traffic was out, and the most it has lent at once: past
+    // that point a pool makes an actor only when more are out at once than ever before (a street
+    // with more parked cars near it), never while one it made could serve.
+    size_t carsSettled = 0, peopleSettled = 0, carsMostLent = 0, peopleMostLent = 0;
     const float carMinDist = carSpawner->MinDist;
     float driven = 0;
     Vec3 last = playerCar->body_pos;
 
     for (int f = 1; f <= frames; ++f) {
         run.tw.Step(1, kDt);
-        if (f == settled) pooledSettled = pooled();
+        carsMostLent = std::max(carsMostLent, cars->used_items.size());
+        peopleMostLent = std::max(peopleMostLent, people->used_items.size());
+        if (f == settled) carsSettled = made(cars), peopleSettled = made(people);
         if (f % kSample) continue;
         const float now = float(f) * kDt;
         const float dt = kDt * kSample;
@@ -203,17 +209,18 @@ TEST(TrafficScenario, InTheCityTrafficKeepsToItsLanesPeopleToTheWalkwaysAndThePo
                 continue;
             }
             const RQ_Control* c = item->control.get();
-            if (c && c->parent_control) drivers.insert(c);  // until they reach a walkway
+            if (c && c->parent_control) returning.insert(c);  // until they reach a walkway
             if (!c || c->parent_control) continue;  // seated drivers
             ++peopleSeen;
             float width = 0;
             const float d = OffBlock(*walkways->blocks, Xz(c->body_pos), width);
-            // Someone knocked down lies where they fell, and a driver out of a car starts from
-            // the road: they count once they walk again and once they reached a walkway.
+            // Someone knocked down lies where they fell and a driver out of a car starts from the
+            // road: both walk back from there, and count once they reached a walkway.
             const auto* p = dynamic_cast<const RQ_PlayerControl*>(c);
             const RQ_RagDoll* rd = p ? p->ragdoll.get() : nullptr;
-            if (d <= width) drivers.erase(c);
-            if ((rd && rd->isUsed()) || drivers.count(c)) {
+            if (rd && rd->isUsed()) returning.insert(c);
+            if (d <= width) returning.erase(c);
+            if (returning.count(c)) {
                 peopleOff.Forget(c);
                 continue;
             }
@@ -231,6 +238,7 @@ TEST(TrafficScenario, InTheCityTrafficKeepsToItsLanesPeopleToTheWalkwaysAndThePo
     EXPECT_LE(carsOff.longest, 3.0f) << "a traffic car left its lane: " << carsOff.worst;
     EXPECT_LE(peopleOff.longest, 3.0f) << "a pedestrian left the walkways: " << peopleOff.worst;
     EXPECT_EQ(overlap, "") << "two traffic cars overlap";
-    EXPECT_EQ(pooled(), pooledSettled) << "the pools grew once the traffic was out";
+    EXPECT_LE(made(cars), std::max(carsSettled, carsMostLent)) << "the car pool grew beyond what it lent at once";
+    EXPECT_LE(made(people), std::max(peopleSettled, peopleMostLent)) << "the people pool grew beyond what it lent at once";
     EXPECT_EQ(log.Count(eng::LogLevel::Error), 0);
 }
