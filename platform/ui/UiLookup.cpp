@@ -29,19 +29,19 @@ uint8_t KindsOf(Component* c) {
     return k;
 }
 
+// The first live component of the object of that kind.
+template <class T>
+T* FirstOfKind(const SceneObject* o, uint8_t kind) {
+    for (Component* c : o->components())
+        if (!c->IsDestroyed() && (KindsOf(c) & kind)) return static_cast<T*>(c);
+    return nullptr;
+}
+
 }  // namespace
 
-Canvas* FindCanvas(const SceneObject* o) {
-    for (Component* c : o->components())
-        if (!c->IsDestroyed() && (KindsOf(c) & kCanvas)) return static_cast<Canvas*>(c);
-    return nullptr;
-}
+Canvas* FindCanvas(const SceneObject* o) { return FirstOfKind<Canvas>(o, kCanvas); }
 
-RectTransform* FindRect(const SceneObject* o) {
-    for (Component* c : o->components())
-        if (!c->IsDestroyed() && (KindsOf(c) & kRect)) return static_cast<RectTransform*>(c);
-    return nullptr;
-}
+RectTransform* FindRect(const SceneObject* o) { return FirstOfKind<RectTransform>(o, kRect); }
 
 Graphic* AsGraphic(Component* c) { return c && (KindsOf(c) & kGraphic) ? static_cast<Graphic*>(c) : nullptr; }
 
