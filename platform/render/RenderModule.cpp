@@ -280,8 +280,12 @@ void RenderModule::RenderCamera(Camera* cam) {
     Camera::RunPreRenderHooks(*cam);
     for (MeshRenderer* r : visible_) {
         r->visibleFrame_ = Time::Frame();
-        for (Component* c : r->object()->components())
-            if (HasCallback(c, kCbWillRender) && c->IsActiveAndEnabled()) CallGuarded(c, "OnWillRenderObject", &Component::OnWillRenderObject);
+        const SceneObject* o = r->object();
+        if (!(o->ComponentCallbacks() & kCbWillRender)) continue;
+        // The components the object had as its turn came; a hook that adds one may move the list.
+        for (size_t i = 0, n = o->components().size(); i < n && i < o->components().size(); ++i)
+            if (Component* c = o->components()[i]; HasCallback(c, kCbWillRender) && c->IsActiveAndEnabled())
+                CallGuarded(c, "OnWillRenderObject", &Component::OnWillRenderObject);
     }
 
     // Draw items.
