@@ -69,16 +69,38 @@ void UiDrawList::AddTriangles(const std::vector<UiVertex>& verts, const std::vec
     cmds.back().indexCount += uint32_t(tris.size());
 }
 
+void UiDrawList::QuadVertices(const Vec3 corners[4], const Vec4& uv, Color32 color, UiVertex out[4]) {
+    const Vec2 uvs[4] = {{uv.x, uv.y}, {uv.x, uv.y + uv.w}, {uv.x + uv.z, uv.y + uv.w}, {uv.x + uv.z, uv.y}};
+    for (int i = 0; i < 4; ++i) out[i] = {corners[i], uvs[i], color};
+}
+
 void UiDrawList::AddQuad(const Vec3 corners[4], const Vec4& uv, Color32 color, const std::shared_ptr<Texture>& texture,
                          const std::shared_ptr<Material>& material) {
+    UiVertex v[4];
+    QuadVertices(corners, uv, color, v);
+    AddQuads(v, 1, texture, material);
+}
+
+void UiDrawList::AddQuads(const UiVertex* v, size_t quads, const std::shared_ptr<Texture>& texture,
+                          const std::shared_ptr<Material>& material) {
+    if (quads == 0) return;
     stamp = 0;
     StartCmd(cmds, indices.size(), texture, material);
     uint32_t base = uint32_t(vertices.size());
-    const Vec2 uvs[4] = {{uv.x, uv.y}, {uv.x, uv.y + uv.w}, {uv.x + uv.z, uv.y + uv.w}, {uv.x + uv.z, uv.y}};
-    for (int i = 0; i < 4; ++i) vertices.push_back({corners[i], uvs[i], color});
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
-    cmds.back().indexCount += 6;
-    ++quadCount;
+    vertices.insert(vertices.end(), v, v + quads * 4);
+    size_t at = indices.size();
+    indices.resize(at + quads * 6);
+    uint32_t* out = indices.data() + at;
+    for (size_t q = 0; q < quads; ++q, base += 4, out += 6) {
+        out[0] = base;
+        out[1] = base + 1;
+        out[2] = base + 2;
+        out[3] = base;
+        out[4] = base + 2;
+        out[5] = base + 3;
+    }
+    cmds.back().indexCount += uint32_t(quads * 6);
+    quadCount += int(quads);
 }
 
 void UiDrawList::JoinRuns() {

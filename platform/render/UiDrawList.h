@@ -2,6 +2,7 @@
 // What UI graphics turn into and what the render facility's UI passes draw: textured, coloured
 // quads in world space (which is screen or camera-target pixels on screen-space canvases), batched
 // by texture and material in drawing order.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,6 +54,11 @@ public:
     // is x, y, width, height in the texture (v up).
     void AddQuad(const Vec3 corners[4], const Vec4& uv, Color32 color, const std::shared_ptr<Texture>& texture,
                  const std::shared_ptr<Material>& material);
+    // The four vertices AddQuad makes of a quad.
+    static void QuadVertices(const Vec3 corners[4], const Vec4& uv, Color32 color, UiVertex out[4]);
+    // Quads whose vertices were made by QuadVertices (four each, in order), as AddQuad adds them.
+    void AddQuads(const UiVertex* vertices, size_t quads, const std::shared_ptr<Texture>& texture,
+                  const std::shared_ptr<Material>& material);
     // Triangles given by their own vertices and indices into them.
     void AddTriangles(const std::vector<UiVertex>& verts, const std::vector<uint32_t>& tris,
                       const std::shared_ptr<Texture>& texture, const std::shared_ptr<Material>& material);

@@ -1,5 +1,8 @@
 #include "platform/ui/Graphic.h"
 
+#include <atomic>
+#include <cstring>
+
 #include "platform/render/Material.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
@@ -36,6 +39,40 @@ void Graphic::WorldQuad(const Vec4& r, Vec3 out[4]) const {
     out[3] = m.MultiplyPoint3x4({r.x + r.z, r.y, 0});
 }
 
+uint64_t Graphic::NewQuadsId() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Graphic::AddKept(UiDrawList& list) const {
+    list.AddQuads(kept_.vertices.data(), kept_.vertices.size() / 4, kept_.texture, kept_.material);
+}
+
+uint64_t Graphic::KeepQuad(const Vec4& r, const Vec4& uv, Color32 color, const std::shared_ptr<Texture>& texture,
+                           const std::shared_ptr<Material>& material) const {
+    const Mat4& world = transform()->localToWorldMatrix();
+    QuadMade& m = quadMade_;
+    if (kept_.id && std::memcmp(m.world.m, world.m, sizeof world.m) == 0 && m.rect == r && m.uv == uv &&
+        m.color.r == color.r && m.color.g == color.g && m.color.b == color.b && m.color.a == color.a &&
+        kept_.texture == texture && kept_.material == material)
+        return kept_.id;
+    m.world = world;
+    m.rect = r;
+    m.uv = uv;
+    m.color = color;
+    kept_.texture = texture;
+    kept_.material = material;
+    kept_.vertices.clear();
+    if (r.z != 0 && r.w != 0) {
+        Vec3 q[4];
+        WorldQuad(r, q);
+        kept_.vertices.resize(4);
+        UiDrawList::QuadVertices(q, uv, color, kept_.vertices.data());
+    }
+    kept_.id = NewQuadsId();
+    return kept_.id;
+}
+
 // ---- Image ------------------------------------------------------------------------------------
 void Image::Describe(Fields& f) {
     Graphic::Describe(f);
@@ -63,14 +100,15 @@ Vec4 Image::DrawRect() const {
     return r;
 }
 
-void Image::Populate(UiDrawList& list) const {
+uint64_t Image::UpdateQuads() const {
     Vec4 r = DrawRect();
-    if (r.z == 0 || r.w == 0) return;
-    Vec3 q[4];
-    WorldQuad(r, q);
-    std::shared_ptr<Texture> tex = sprite ? sprite->texture : nullptr;
-    Vec4 uv = sprite ? sprite->uvRect() : Vec4{0, 0, 1, 1};
-    list.AddQuad(q, uv, Color32::From(color), tex, materialForRendering());
+    return KeepQuad(r, sprite ? sprite->uvRect() : Vec4{0, 0, 1, 1}, Color32::From(color), sprite ? sprite->texture : nullptr,
+                    materialForRendering());
+}
+
+void Image::Populate(UiDrawList& list) const {
+    UpdateQuads();
+    AddKept(list);
 }
 
 // ---- RawImage ---------------------------------------------------------------------------------
@@ -80,14 +118,14 @@ void RawImage::Describe(Fields& f) {
     f.Add("uvRect", &RawImage::uvRect);
 }
 
-void RawImage::Populate(UiDrawList& list) const {
+uint64_t RawImage::UpdateQuads() const {
     const RectTransform* rt = rectTransform();
-    if (!rt) return;
-    Vec4 r = rt->rect();
-    if (r.z == 0 || r.w == 0) return;
-    Vec3 q[4];
-    WorldQuad(r, q);
-    list.AddQuad(q, uvRect, Color32::From(color), texture, materialForRendering());
+    return KeepQuad(rt ? rt->rect() : Vec4{0, 0, 0, 0}, uvRect, Color32::From(color), texture, materialForRendering());
+}
+
+void RawImage::Populate(UiDrawList& list) const {
+    UpdateQuads();
+    AddKept(list);
 }
 
 }  // namespace eng::ui

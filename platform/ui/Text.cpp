@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/Texture.h"
 #include "platform/ui/Font.h"
@@ -104,26 +105,51 @@ const std::vector<Text::PlacedGlyph>& Text::CachedLayout(const std::shared_ptr<F
         c.alignment = alignment;
         c.lineSpacing = lineSpacing;
         c.rect = r;
+        c.id = NewQuadsId();
         c.valid = true;
     }
     return c.glyphs;
 }
 
-void Text::Populate(UiDrawList& list) const {
+uint64_t Text::UpdateQuads() const {
     const RectTransform* rt = rectTransform();
     std::shared_ptr<Font> fp = font ? font : Font::Default();
-    Font* f = fp.get();
-    if (!rt || !f) return;
+    if (!rt || !fp) {
+        if (!kept_.id || !kept_.vertices.empty()) {
+            kept_.vertices.clear();
+            kept_.id = NewQuadsId();
+        }
+        return kept_.id;
+    }
     const std::vector<PlacedGlyph>& glyphs = CachedLayout(fp, rt->rect());
-    if (glyphs.empty()) return;
-    std::shared_ptr<Texture> atlas = f->atlas();
-    Color32 c = Color32::From(color);
-    auto mat = materialForRendering();
+    const Mat4& world = transform()->localToWorldMatrix();
+    const Color32 c = Color32::From(color);
+    const std::shared_ptr<Texture2D>& atlas = fp->atlas();
+    std::shared_ptr<Material> mat = materialForRendering();
+    QuadsMade& m = made_;
+    if (kept_.id && m.layout == laidOut_.id && std::memcmp(m.world.m, world.m, sizeof world.m) == 0 && m.color.r == c.r &&
+        m.color.g == c.g && m.color.b == c.b && m.color.a == c.a && kept_.texture == atlas && kept_.material == mat)
+        return kept_.id;
+    m.world = world;
+    m.layout = laidOut_.id;
+    m.color = c;
+    kept_.texture = atlas;
+    kept_.material = std::move(mat);
+    kept_.vertices.resize(glyphs.size() * 4);
+    UiVertex* v = kept_.vertices.data();
     for (const PlacedGlyph& g : glyphs) {
         Vec3 q[4];
         WorldQuad(g.rect, q);
-        list.AddQuad(q, g.uv, c, atlas, mat);
+        UiDrawList::QuadVertices(q, g.uv, c, v);
+        v += 4;
     }
+    kept_.id = NewQuadsId();
+    return kept_.id;
+}
+
+void Text::Populate(UiDrawList& list) const {
+    UpdateQuads();
+    AddKept(list);
 }
 
 }  // namespace eng::ui

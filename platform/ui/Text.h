@@ -40,6 +40,7 @@ public:
     std::vector<PlacedGlyph> Layout(const Vec4& localRect) const;
 
     void Populate(UiDrawList& list) const override;
+    uint64_t UpdateQuads() const override;
 
 private:
     // Advance widths of the lines.
@@ -54,10 +55,18 @@ private:
         float lineSpacing = 0;
         Vec4 rect{0, 0, 0, 0};
         std::vector<PlacedGlyph> glyphs;
+        uint64_t id = 0;  // new with each layout
         bool valid = false;
     };
     const std::vector<PlacedGlyph>& CachedLayout(const std::shared_ptr<Font>& f, const Vec4& localRect) const;
     mutable LaidOut laidOut_;
+    // What the kept glyph quads were made from (besides their atlas and material).
+    struct QuadsMade {
+        Mat4 world;
+        uint64_t layout = 0;
+        Color32 color;
+    };
+    mutable QuadsMade made_;
 };
 
 }  // namespace eng::ui

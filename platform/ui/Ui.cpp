@@ -60,14 +60,32 @@ std::vector<Graphic*> Ui::GraphicsOf(const Canvas& root) {
 }
 
 void Ui::BuildDrawList(const Canvas& root, UiDrawList& out) {
+    std::vector<uint64_t> made;
+    UpdateDrawList(root, made, out);
+}
+
+bool Ui::UpdateDrawList(const Canvas& root, std::vector<uint64_t>& made, UiDrawList& out) {
     RectTransform::BuildScope scope;
     if (RectTransform* r = root.rectTransform()) r->UpdateLayout();
-    for (Graphic* g : GraphicsOf(root)) {
+    std::vector<Graphic*> graphics = GraphicsOf(root);
+    const size_t before = made.size();
+    size_t n = 0;
+    bool same = !graphics.empty();
+    for (Graphic* g : graphics) {
         RectTransform* r = g->rectTransform();
         if (!r) continue;
         r->UpdateLayout();
-        g->Populate(out);
+        uint64_t id = g->UpdateQuads();
+        same = same && id != 0 && n < before && made[n] == id;
+        if (n < before) made[n] = id;
+        else made.push_back(id);
+        graphics[n++] = g;
     }
+    same = same && n == before;
+    made.resize(n);
+    if (same) return false;
+    for (size_t i = 0; i < n; ++i) graphics[i]->Populate(out);
+    return true;
 }
 
 bool Ui::RaycastRect(const RectTransform& r, const Ray& ray, float& distance, Vec2& local) {

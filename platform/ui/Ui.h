@@ -1,5 +1,6 @@
 #pragma once
 // The UI facility's queries: what a canvas draws and which elements lie under a point.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -27,6 +28,11 @@ struct Ui {
     static std::vector<Graphic*> GraphicsOf(const Canvas& drawRoot);
     // Lays the canvas out and fills the list with its graphics' quads.
     static void BuildDrawList(const Canvas& drawRoot, UiDrawList& out);
+    // The same for a canvas built frame after frame: `made` holds the numbers of the quads the
+    // last call put into its list (see Graphic::UpdateQuads). While they are all the same the
+    // list would be the same: false, and `out` is left alone. Else the list is built into `out`,
+    // `made` updated, and true.
+    static bool UpdateDrawList(const Canvas& drawRoot, std::vector<uint64_t>& made, UiDrawList& out);
 
     // Hit-test targets (enabled graphics with raycastTarget) under a screen point, top-most
     // first: overlay canvases, then camera canvases drawn to the screen, each in descending

@@ -17,6 +17,8 @@ struct UiModule::Slot {
     UiDrawList built;    // what the canvas drew the frame before, as built
     UiDrawList drawn;    // handed to the render facility
     UiDrawList scratch;  // this frame's build
+    // The numbers of the graphics' quads in `built` (empty: not built from a canvas's graphics).
+    std::vector<uint64_t> made;
     bool joined = false;
 };
 
@@ -80,12 +82,17 @@ void UiModule::BuildFrame() {
     };
     auto add = [&](Canvas* c, UiSubmission s) {
         Slot& slot = NextSlot();
-        Ui::BuildDrawList(*c, slot.scratch);
-        if (slot.scratch.Empty()) {
-            --slotsUsed_;
-            return;
+        const bool flat = s.place != UiPlace::World;
+        // A canvas whose graphics all kept their quads draws what it drew the frame before.
+        if (!slot.drawn.stamp || slot.joined != flat) slot.made.clear();
+        if (Ui::UpdateDrawList(*c, slot.made, slot.scratch)) {
+            if (slot.scratch.Empty()) {
+                slot.made.clear();
+                --slotsUsed_;
+                return;
+            }
+            settle(slot, flat);
         }
-        settle(slot, s.place != UiPlace::World);
         ++stats_.canvases;
         stats_.quads += slot.drawn.quadCount;
         s.name = c->object()->name;
@@ -115,6 +122,7 @@ void UiModule::BuildFrame() {
     if (Render::Available() && !Render::IsNull()) {
         if (!imgui_) imgui_ = std::make_unique<backend::ImGuiOverlay>();
         Slot& slot = NextSlot();
+        slot.made.clear();
         imgui_->Build(App::ScreenWidth(), App::ScreenHeight(), Time::DeltaTime(), slot.scratch);
         if (slot.scratch.Empty()) {
             --slotsUsed_;
@@ -132,6 +140,7 @@ void UiModule::BuildFrame() {
         s.built.Clear();
         s.drawn.Clear();
         s.scratch.Clear();
+        s.made.clear();
     }
     Render::SetUi(std::move(out));
 }

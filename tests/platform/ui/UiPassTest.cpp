@@ -188,8 +188,11 @@ TEST(UiPass, ACanvasKeepsItsListUntilWhatItShowsChanges) {
         {"resized", [&] { RectTransform::Of(icon->object())->SetSizeDelta({30, 20}); }},
         {"turned", [&] { icon->transform()->SetLocalEulerAngles({0, 0, 10}); }},
         {"sprite", [&] { icon->sprite = sprite; }},
+        {"sprite's texture swapped in place", [&] { sprite->texture = std::make_shared<Texture2D>(8, 8); }},
+        {"sprite's rectangle changed in place", [&] { sprite->rect = {0, 0, 4, 8}; }},
         {"material", [&] { icon->material = UiMaterials::NoDepthTest(); }},
         {"text", [&] { text->text = "Lap 2"; }},
+        {"text colour", [&] { text->color = Color(1, 1, 0, 1); }},
         {"font size", [&] { text->fontSize = 20; }},
         // Resized while aligned to its upper left corner (centred in a box resized about its
         // centre, a text does not move).
@@ -200,6 +203,7 @@ TEST(UiPass, ACanvasKeepsItsListUntilWhatItShowsChanges) {
         {"shown again", [&] { icon->object()->SetActive(true); }},
         {"graphic off", [&] { text->SetEnabled(false); }},
         {"moved through its transform", [&] { icon->transform()->SetLocalPosition(icon->transform()->localPosition() + Vec3(3, 0, 0)); }},
+        {"destroyed", [&] { uw.rw.world().Destroy(icon->object()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,6 +325,118 @@ struct SharedCorners : Graphic {
         list.cmds.push_back(again);
     }
 };
+
+// Destroys an object in the update phase of the frame it is asked to.
+struct DestroyInUpdate : Component {
+    SceneObject* victim = nullptr;
+    void OnUpdate() override {
+        if (victim) object()->world()->Destroy(victim);
+        victim = nullptr;
+    }
+};
+
+// After quiet frames (the canvas's list kept as it was) each change of what an element shows is
+// on the screen in the frame it is made, and stays there in the next.
+TEST_F(UiPassGl, EachChangeAfterQuietFramesShowsAtOnce) {
+    test::RenderWorld& rw = uw->rw;
+    rw.AddClearCamera("Cam", {0, 0, -10}, {0, 0, 0}, Color(0, 1, 0, 1));
+    SceneObject* hud = rw.world().CreateObject("Hud");
+    hud->AddComponent<Canvas>();
+    // A panel without a graphic of its own at (20, 20) holds the image at (30, 30)-(50, 50).
+    SceneObject* panel = rw.world().CreateObject("Panel", hud->transform());
+    RectTransform* pr = RectTransform::Of(panel);
+    pr->SetAnchors({0, 0}, {0, 0});
+    pr->SetPivot({0, 0});
+    pr->SetAnchoredPosition({20, 20});
+    pr->SetSizeDelta({60, 60});
+    ui::Image* img = uw->AddImage(panel, Color::White(), {0, 0}, {0, 0}, {20, 20}, {20, 20});
+    SceneObject* label = rw.world().CreateObject("Label", hud->transform());
+    RectTransform* lr = RectTransform::Of(label);
+    lr->SetAnchors({0, 0}, {0, 0});
+    lr->SetPivot({0, 0});
+    lr->SetAnchoredPosition({120, 50});
+    lr->SetSizeDelta({70, 30});
+    Text* text = label->AddComponent<Text>();
+    text->fontSize = 20;
+    // Another canvas, drawn after the first: (150, 10)-(170, 30).
+    SceneObject* menu = rw.world().CreateObject("Menu");
+    menu->AddComponent<Canvas>()->sortingOrder = 1;
+    uw->AddImage(menu, Color::White(), {0, 0}, {0, 0}, {20, 20}, {160, 20});
+    DestroyInUpdate* destroyer = rw.world().CreateObject("Destroyer")->AddComponent<DestroyInUpdate>();
+
+    auto blue = Sprite::Create(Solid(Color32{0, 0, 255, 255}));
+    // Left half red, right half yellow.
+    auto halves = std::make_shared<Texture2D>(8, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 8; ++x) halves->SetPixel(x, y, x < 4 ? Color(1, 0, 0, 1) : Color(1, 1, 0, 1));
+    halves->Apply();
+    const Color32 green{0, 255, 0, 255}, white{255, 255, 255, 255}, red{255, 0, 0, 255}, yellow{255, 255, 0, 255},
+        blueish{0, 0, 255, 255};
+    // Pixels of the label's box near a colour.
+    auto inLabel = [&](Color32 want) {
+        int n = 0;
+        for (int y = 50; y < 80; ++y)
+            for (int x = 120; x < 190; ++x) n += test::Near(rw.ScreenPixel(x, y), want, 60) ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> shows;
+    };
+    const Case cases[] = {
+        {"sprite", [&] { img->sprite = blue; }, [&] { EXPECT_TRUE(test::Near(rw.ScreenPixel(40, 40), blueish)); }},
+        // The sprite's rectangle (the whole blue texture, 2 x 2) is the red corner of the new one.
+        {"sprite's texture swapped in place", [&] { blue->texture = halves; },
+         [&] { EXPECT_TRUE(test::Near(rw.ScreenPixel(40, 40), red)); }},
+        {"sprite's rectangle changed in place", [&] { blue->rect = {4, 0, 4, 2}; },
+         [&] { EXPECT_TRUE(test::Near(rw.ScreenPixel(40, 40), yellow)); }},
+        {"colour", [&] { img->color = Color(1, 0, 1, 1); }, [&] { EXPECT_TRUE(test::Near(rw.ScreenPixel(40, 40), red)); }},
+        {"parent moved", [&] { pr->SetAnchoredPosition({80, 20}); },
+         [&] {
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(40, 40), green));
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 40), red));
+         }},
+        {"graphic off", [&] { img->SetEnabled(false); }, [&] { EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 40), green)); }},
+        {"graphic on", [&] { img->SetEnabled(true); }, [&] { EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 40), red)); }},
+        {"text", [&] { text->text = "MMMM"; }, [&] { EXPECT_GT(inLabel(white), 40); }},
+        {"text colour", [&] { text->color = Color(1, 0, 0, 1); },
+         [&] {
+             EXPECT_EQ(inLabel(white), 0);
+             EXPECT_GT(inLabel(red), 40);
+         }},
+        {"text emptied", [&] { text->text = ""; }, [&] { EXPECT_EQ(inLabel(red), 0); }},
+        // The other canvas's list takes the hidden one's place in the frame, then gives it back.
+        {"canvas hidden", [&] { hud->SetActive(false); },
+         [&] {
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 40), green));
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(160, 20), white));
+         }},
+        {"canvas shown", [&] { hud->SetActive(true); },
+         [&] {
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 40), red));
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(160, 20), white));
+         }},
+        {"destroyed in the frame's update", [&] { destroyer->victim = img->object(); },
+         [&] {
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 40), green));
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(160, 20), white));
+         }},
+    };
+    rw.Step(3);
+    EXPECT_TRUE(test::Near(rw.ScreenPixel(40, 40), white));
+    EXPECT_EQ(inLabel(white), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rw.Step(1);
+        EXPECT_EQ(uw->ui->stats().changedLists, 0);  // quiet before the change
+        c.change();
+        rw.Step(1);
+        c.shows();
+        rw.Step(1);
+        c.shows();
+    }
+}
 
 // More textures than one draw samples, a texture coming back after another drew over it, a
 // material's own texture, a material of another shader: each image shows its own picture, later
