@@ -78,23 +78,29 @@ bool RQ_Game_Physics::RaycastShot(const eng::Ray& ray, RaycastHit& hit, float ma
     });
 }
 
-bool RQ_Game_Physics::CamRayCast(const eng::Ray& ray, RaycastHit& hit, float maxDist, const eng::Transform* ignoreTr,
-                                 const eng::Transform* ignoreTrParent) {
-    return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) {
-        if (h.layer == Wheels_Ignore || h.layer == layerRayCast) return true;
-        for (const eng::Transform* t = h.transform(); t; t = t->parent())
-            if (t == ignoreTr || t == ignoreTrParent) return true;
-        return false;
-    });
-}
-
 namespace {
+uint32_t LayerBit(int l) { return l >= 0 && l < 32 ? 1u << l : 0u; }
 uint32_t AllButRayCast() {
     RQ_Game_Physics::InitLayers();
-    const int l = RQ_Game_Physics::layerRayCast;
-    return l >= 0 && l < 32 ? ~(1u << l) : eng::Physics::kAllLayers;
+    return ~LayerBit(RQ_Game_Physics::layerRayCast);
 }
 }  // namespace
+
+bool RQ_Game_Physics::CamRayCast(const eng::Ray& ray, RaycastHit& hit, float maxDist, const eng::Transform* ignoreTr,
+                                 const eng::Transform* ignoreTrParent) {
+    InitLayers();
+    // The layers it always passes through are not looked at (the people's animated bones above all).
+    const uint32_t mask = ~(LayerBit(Wheels_Ignore) | LayerBit(layerRayCast));
+    return Nearest(
+        ray, hit, maxDist,
+        [&](const RaycastHit& h) {
+            if (h.layer == Wheels_Ignore || h.layer == layerRayCast) return true;
+            for (const eng::Transform* t = h.transform(); t; t = t->parent())
+                if (t == ignoreTr || t == ignoreTrParent) return true;
+            return false;
+        },
+        mask);
+}
 
 bool RQ_Game_Physics::RaycastNoTriggers(const eng::Ray& ray, RaycastHit& hit, float maxDist) {
     return Nearest(ray, hit, maxDist, [&](const RaycastHit& h) { return h.layer == layerRayCast; }, AllButRayCast());
@@ -105,10 +111,7 @@ namespace {
 class NotRayCast final : public eng::RayHitFilter {
 public:
     bool Accept(const RaycastHit& h) const override { return h.layer != RQ_Game_Physics::layerRayCast; }
-    uint32_t RejectedLayers() const override {
-        const int l = RQ_Game_Physics::layerRayCast;
-        return l >= 0 && l < 32 ? 1u << l : 0u;
-    }
+    uint32_t RejectedLayers() const override { return LayerBit(RQ_Game_Physics::layerRayCast); }
 };
 }  // namespace
 

@@ -36,10 +36,14 @@ void BulletWorld::RebuildBody(BodyState& s) {
             jointsDirty_ = true;
         }
     s.children.clear();
+    s.otherChildren.clear();
+    s.ownChild = false;
     for (auto& c : colliders_)
         if (c->c && c->body == &s && !c->c->isTrigger()) {
             c->childIndex = int(s.children.size());
             s.children.push_back(c.get());
+            if (c->tr == s.tr) s.ownChild = true;
+            else s.otherChildren.push_back(c.get());
         }
     Transform* t = b->transform();
     Vec3 pos = t->position();

@@ -14,6 +14,7 @@ void BulletWorld::RemoveJoint(JointState& s) {
     if (s.constraint && s.inWorld && !s.parked && dyn_) dyn_->removeConstraint(s.constraint.get());
     s.inWorld = false;
     s.parked = false;
+    s.breakable = false;
     s.constraint.reset();
 }
 
@@ -83,6 +84,7 @@ void BulletWorld::RebuildJoint(JointState& s) {
     // nothing to solve: the solver only takes joints of simulated bodies' islands.
     s.parked = !a->rec.dynamic && (!b || !b->rec.dynamic);
     if (!s.parked) dyn_->addConstraint(c.get(), true);
+    s.breakable = !s.parked && std::isfinite(j->breakForce());
     s.constraint = std::move(c);
     s.inWorld = true;
 }

@@ -171,7 +171,7 @@ int BulletWorld::OverlapSphere(const Vec3& c, float r, std::span<Collider*> out,
     cb.triggers = triggers;
     cb.out = out;
     dyn_->contactTest(&q, cb);
-    if ((mask & queryColliderLayers_) && query_->getNumCollisionObjects() > 0) {
+    if (query_->getNumCollisionObjects() > 0 && (mask & QueryColliderLayers())) {
         RefreshQueryBounds();
         query_->contactTest(&q, cb);
     }

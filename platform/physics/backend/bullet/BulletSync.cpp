@@ -58,19 +58,28 @@ void BulletWorld::SyncStructure() {
 
 void BulletWorld::SyncPoses() { SyncPoses(true); }
 
-void BulletWorld::SyncPoses(bool bounds) {
+void BulletWorld::SyncPoses(bool bounds, float stepDt) {
     for (auto& bp : bodies_) {
         BodyState& s = *bp;
-        if (!s.inWorld) continue;
+        if (!s.inWorld) {
+            if (stepDt > 0) s.preVelocity = Vec3();
+            continue;
+        }
         Transform* t = s.tr;
-        if (t->PoseVersion() != s.poseVersion) {
+        const bool moved = t->PoseVersion() != s.poseVersion;
+        if (moved) {
             s.poseVersion = t->PoseVersion();
             TeleportBody(s, t->position(), t->rotation(), bounds);
         }
-        for (ColliderState* c : s.children)
-            if (c->c && c->tr->PoseVersion() != c->poseVersion) s.childPoses = true;
+        // A part on the body's own transform has moved when the body has; the others are
+        // looked at one by one.
+        if (moved && s.ownChild) s.childPoses = true;
+        else
+            for (ColliderState* c : s.otherChildren)
+                if (c->c && c->tr->PoseVersion() != c->poseVersion) s.childPoses = true;
         if (s.childPoses) UpdateChildPoses(s, bounds);
         if (s.moveTarget) ApplyKinematicTarget(s);
+        if (stepDt > 0) ReadyForStep(s, stepDt);
     }
     // Colliders of their own (static ones, triggers): only those whose transform moved.
     movedScratch_.swap(movedColliders_);
@@ -118,10 +127,12 @@ void BulletWorld::WriteBackPoses() {
         Vec3 p = FromBt(w.getOrigin()) - r * s->com;
         s->tr->SetPositionAndRotation(p, r);
     }
+    // After every write (a body re-parented since the order was worked out may come before its
+    // parent). Parts on the body's own transform are judged by the body's version (SyncPoses).
     for (BodyState* s : bodyOrder_) {
         if (!s->inWorld || !s->b) continue;
         s->poseVersion = s->tr->PoseVersion();
-        for (ColliderState* c : s->children)
+        for (ColliderState* c : s->otherChildren)
             if (c->c) c->poseVersion = c->tr->PoseVersion();
     }
 }
@@ -134,6 +145,25 @@ void BulletWorld::FreeGraveyard() {
 
 // ---- the step -----------------------------------------------------------------------------------
 
+void BulletWorld::ReadyForStep(BodyState& b, float dt) {
+    if (b.rec.queryOnly) {
+        // What the simulated world's step does for its kinematic bodies: their velocity from the
+        // move since the last step (worked out when asked for), and no force kept. Their velocity
+        // before the step is not kept: they touch nothing.
+        btRigidBody* rb = b.rb.get();
+        if (rb->isKinematicObject() && rb->getActivationState() != ISLAND_SLEEPING) {
+            b.kinFrom = rb->getInterpolationWorldTransform();
+            b.kinTo = rb->getWorldTransform();
+            b.kinDt = dt;
+            b.kinPending = true;
+            rb->setInterpolationWorldTransform(b.kinTo);
+        }
+        rb->clearForces();
+        return;
+    }
+    b.preVelocity = FromBt(b.rb->getLinearVelocity());
+}
+
 void BulletWorld::Step(float dt) {
     if (dt <= 0) return;
     lastDt_ = dt;
@@ -141,29 +171,11 @@ void BulletWorld::Step(float dt) {
     FreeGraveyard();
     // The bodies are awake after a move (TeleportBody wakes them), and the step refreshes the
     // bounds of every awake object before it looks for contacts: no need to do it twice.
-    SyncPoses(false);
-    for (auto& b : bodies_) {
-        if (b->inWorld && b->rec.queryOnly) {
-            // What the simulated world's step does for its kinematic bodies: their velocity from
-            // the move since the last step (worked out when asked for), and no force kept. Their
-            // velocity before the step is not kept: they touch nothing.
-            btRigidBody* rb = b->rb.get();
-            if (rb->isKinematicObject() && rb->getActivationState() != ISLAND_SLEEPING) {
-                b->kinFrom = rb->getInterpolationWorldTransform();
-                b->kinTo = rb->getWorldTransform();
-                b->kinDt = dt;
-                b->kinPending = true;
-                rb->setInterpolationWorldTransform(b->kinTo);
-            }
-            rb->clearForces();
-            continue;
-        }
-        b->preVelocity = b->inWorld ? FromBt(b->rb->getLinearVelocity()) : Vec3();
-    }
+    SyncPoses(false, dt);
     dyn_->stepSimulation(dt, 0, dt);
     ++steps_;
     for (auto& j : joints_) {
-        if (!j->inWorld || !j->constraint || j->constraint->isEnabled()) continue;
+        if (!j->inWorld || !j->breakable || !j->constraint || j->constraint->isEnabled()) continue;
         RemoveJoint(*j);
         if (j->j) {
             j->j->broken_ = true;

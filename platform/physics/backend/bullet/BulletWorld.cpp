@@ -376,7 +376,10 @@ void BulletWorld::AddObject(btCollisionObject* o, ObjectRec& rec) {
 
 void BulletWorld::RemoveObject(btCollisionObject* o, ObjectRec& rec) {
     if (rec.queryOnly && rec.body) FlushKinematic(*rec.body);
-    if (rec.queryOnly) query_->removeCollisionObject(o);
+    if (rec.queryOnly) {
+        query_->removeCollisionObject(o);
+        queryColliderLayersStale_ = true;
+    }
     else if (btRigidBody* rb = btRigidBody::upcast(o)) dyn_->removeRigidBody(rb);
     else dyn_->removeCollisionObject(o);
     rec.queryOnly = false;
@@ -391,10 +394,28 @@ void BulletWorld::UpdateSingleAabb(btCollisionObject* o) {
 void BulletWorld::RayTestAll(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
                              uint32_t layers) {
     detail::RayTest(*dyn_, from, to, cb);
-    if ((layers & queryColliderLayers_) && query_->getNumCollisionObjects() > 0 && cb.m_closestHitFraction > 0) {
+    if (query_->getNumCollisionObjects() > 0 && cb.m_closestHitFraction > 0 && (layers & QueryColliderLayers())) {
         RefreshQueryBounds();
         detail::RayTest(*query_, from, to, cb);
     }
+}
+
+uint32_t BulletWorld::QueryColliderLayers() {
+    if (!queryColliderLayersStale_) return queryColliderLayers_;
+    queryColliderLayersStale_ = false;
+    uint32_t layers = 0;
+    const btCollisionObjectArray& objects = query_->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const ObjectRec* rec = RecOf(objects[i]);
+        if (!rec) continue;
+        layers |= LayerBit(rec->layer);
+        if (rec->collider && rec->collider->c) layers |= LayerBit(rec->collider->c->object()->layer());
+        if (rec->body)
+            for (const ColliderState* c : rec->body->children)
+                if (c->c) layers |= LayerBit(c->c->object()->layer());
+    }
+    queryColliderLayers_ = layers;
+    return layers;
 }
 
 void BulletWorld::StaleBounds(BodyState& s) {
@@ -433,7 +454,7 @@ void BulletWorld::OnLayerChanged(SceneObject* o) {
             if (!s) continue;
             // A part of a body's compound keeps its body where it is: the query world may now
             // hold a collider on this layer.
-            queryColliderLayers_ |= LayerBit(o->layer());
+            queryColliderLayersStale_ = true;
             s->rec.layer = o->layer();
             if (s->inWorld && s->object) ReAddObject(s->object.get());
         } else if (auto* b = dynamic_cast<Body*>(comp)) {

@@ -85,6 +85,10 @@ struct BodyState {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> emptyShape;
     std::vector<ColliderState*> children;  // non-trigger colliders in the compound, by index
+    // The children on other transforms than the body's own (those on its own transform move
+    // exactly when it does), and whether there is one on its own.
+    std::vector<ColliderState*> otherChildren;
+    bool ownChild = false;
     ObjectRec rec;
     Vec3 com;               // centre of mass in the object's frame (rotation only, unscaled)
     Vec3 preVelocity;
@@ -117,6 +121,8 @@ struct JointState {
     // Built but left out of the solver: neither end is a simulated body, so the step would solve
     // nothing for it (a joint between two animated bones, say).
     bool parked = false;
+    // It may break: in the solver, with a finite breaking force (the only way one is disabled).
+    bool breakable = false;
 };
 
 // What a Bullet collision object stands for.
@@ -162,7 +168,7 @@ public:
     void SyncPoses() override;
     // The same; bounds false leaves the bounds to the step, which refreshes those of every awake
     // object itself before its collision pass.
-    void SyncPoses(bool bounds);
+    void SyncPoses(bool bounds) { SyncPoses(bounds, 0); }
     void Step(float dt) override;
     int64_t Steps() const override { return steps_; }
     std::span<const TouchingPair> TouchingPairs() const override { return {touching_.data(), touchingCount_}; }
@@ -247,6 +253,9 @@ private:
     // it go back to the simulated world.
     void NoteLayer(int layer);
     void RefreshQueryLayers();
+    // The layers the query world's colliders are on (worked out again after objects left it or
+    // layers changed), so queries that cannot meet any of them leave it alone.
+    uint32_t QueryColliderLayers();
     // Ray tests of both worlds; the query world only when it may hold a collider on a layer of
     // `layers`.
     void RayTestAll(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
@@ -254,6 +263,10 @@ private:
     // The query world's boxes of bodies that moved since it was last asked.
     void RefreshQueryBounds();
     void StaleBounds(detail::BodyState& s);
+    // With stepDt > 0 it also readies each body for the step of that length (what the step
+    // keeps of it from before: velocity, a kinematic move of the query world), in the same pass.
+    void SyncPoses(bool bounds, float stepDt);
+    void ReadyForStep(detail::BodyState& b, float dt);
     void WriteBackPoses();
     void CollectPairs();
     void FreeGraveyard();
@@ -273,6 +286,7 @@ private:
     uint32_t queryLayers_ = 0;       // layers that meet none of seenLayers_
     uint32_t queryLayersVersion_ = 0;
     uint32_t queryColliderLayers_ = 0;  // layers the query world's colliders may be on
+    bool queryColliderLayersStale_ = false;  // an object left it or a collider's layer changed
     bool queryBoundsStale_ = false;
 
     std::vector<std::unique_ptr<detail::ColliderState>> colliders_;
