@@ -70,7 +70,7 @@ constexpr int kChanges = 18;
 // Two cameras over 400 boxes on a 640 m square (every third on layer 9, which the near camera
 // culls beyond 60 m), ten far boxes sharing one mesh, a far renderer without a filter, a parent
 // with two children in view and a far parent with one child, and a drifting box out of both views
-// (the high camera does not see layer 12). Every seventh box notes its render hooks. After the
+// on layer 12 (which the high camera does not see). Every seventh box notes its render hooks. After the
 // warm-up the script makes one change per frame while the near camera draws.
 Recording Play(bool indexed) {
     RendererIndex::enabled = indexed;
@@ -114,9 +114,12 @@ Recording Play(bool indexed) {
             MeshRenderer* c = rw.AddMesh(("Child" + std::to_string(i)).c_str(), box, nullptr, {float(i) * 3, 1, 0});
             c->transform()->SetParent((i < 2 ? group : farGroup)->transform(), false);
         }
-        MeshRenderer* drifter = rw.AddMesh("Drifter", MeshGen::Box({2, 2, 2}), nullptr);
-        drifter->object()->AddComponent<HookNote>();
-        Drift* drift = drifter->object()->AddComponent<Drift>();
+        SceneObject* drifter = w.CreateObject("Drifter");
+        drifter->SetLayer(12);
+        drifter->AddComponent<MeshFilter>()->mesh = MeshGen::Box({2, 2, 2});
+        drifter->AddComponent<MeshRenderer>();
+        drifter->AddComponent<HookNote>();
+        Drift* drift = drifter->AddComponent<Drift>();
         drift->base = {400, 1, -400};
         MeshRenderer* trigger = rw.AddMesh("Trigger", MeshGen::Box({0.5f, 0.5f, 0.5f}), nullptr, {0, 2, 0});
 
@@ -144,11 +147,11 @@ Recording Play(bool indexed) {
                 case 12: boxes[2]->transform()->SetParent(group->transform()); break;
                 case 13: w.Find("Added")->transform()->SetPosition({400, 1, -400}); break;  // out of both views
                 case 14:
-                    drift->base = {-6, 1, 20};  // the drifter into both views (and the near camera's shadows)
+                    drift->base = {-6, 1, 20};  // into both views (the near camera's shadows take it that frame)
                     drift->transform()->SetPosition(drift->base);
                     break;
-                case 15: drift->object()->SetLayer(12); break;
-                case 16: drift->object()->SetLayer(0); break;
+                case 15: drift->object()->SetLayer(0); break;
+                case 16: drift->object()->SetLayer(12); break;
                 case 17:
                     drift->base = {400, 1, -400};
                     drift->transform()->SetPosition(drift->base);
@@ -208,9 +211,9 @@ TEST(RendererIndex, DrawsWhatTheWalkOverEveryRendererDraws) {
     EXPECT_GE(indexed.seenByHigh[10], 1);  // Child2 carried into view by its parent
     EXPECT_GE(indexed.seenByHigh[11], 1);  // Box209 on again
     EXPECT_EQ(indexed.seenByHigh[13], 0);  // Added moved away
-    EXPECT_GE(indexed.seenByHigh[14], 1);  // the drifter moved into view
-    EXPECT_EQ(indexed.seenByHigh[15], 0);  // on a layer the high camera does not see
-    EXPECT_GE(indexed.seenByHigh[16], 1);  // back on one it sees
+    EXPECT_EQ(indexed.seenByHigh[14], 0);  // the drifter moved into view, on a layer the high camera does not see
+    EXPECT_GE(indexed.seenByHigh[15], 1);  // on one it sees
+    EXPECT_EQ(indexed.seenByHigh[16], 0);  // back on the one it does not
     EXPECT_EQ(indexed.seenByHigh[17], 0);  // moved out of view
 }
 
