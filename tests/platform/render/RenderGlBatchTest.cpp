@@ -84,6 +84,66 @@ TEST_P(RenderGlBatch, ReceiveShadowsStaysPerRendererWithinABatch) {
     EXPECT_GT(unshadowed, litR * 0.9f) << "the other ground ignores the shadow";
 }
 
+// Dense meshes far away are drawn with their coarse versions: two far spheres of one mesh (one
+// batch), a far divided box of its own (a single draw) and a near sphere of the first mesh that
+// keeps its full detail. Each covers about as many pixels as with full detail everywhere, in the
+// same place; the far ones' shading moves a little (they do use the coarse version), the near one's not.
+TEST_P(RenderGlBatch, DenseMeshesFarAwayKeepTheirShapeAndPlace) {
+    RenderWorld rw(RenderBackend::Gl, 200, 120);
+    SKIP_WITHOUT_GL(rw);
+    Camera* cam = rw.AddClearCamera("Cam", {0, 0, 0}, {0, 0, 1});
+    cam->renderingPath = GetParam();
+    Light* sun = rw.world().CreateObject("Sun")->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->transform()->SetEulerAngles({30, 40, 0});
+    RenderSettings::ambientLight = Color(0.05f, 0.05f, 0.05f, 1);
+    auto white = RenderWorld::Flat("Standard", Color::White());
+    auto sphere = MeshGen::Sphere(1, 128, 96), box = MeshGen::SubdividedBox({2, 2, 2}, 48);
+    struct Shown {
+        const char* name;
+        Vec3 at;
+        float scale;
+        bool far, isBox;
+    };
+    const Shown shown[] = {{"near sphere", {-1.2f, -0.9f, 3.2f}, 1, false, false},
+                           {"far sphere left", {-8, 12, 40}, 4, true, false},
+                           {"far sphere right", {8, 12, 40}, 4, true, false},
+                           {"far box", {10, -14, 40}, 4, true, true}};
+    for (const Shown& s : shown) {
+        MeshRenderer* r = rw.AddMesh(s.name, s.isBox ? box : sphere, white, s.at);
+        r->transform()->SetLocalScale({s.scale, s.scale, s.scale});
+        r->receiveShadows = false;
+    }
+    auto picture = [&](float bias) {
+        QualitySettings::SetLodBias(bias);
+        rw.Step();
+        std::vector<Color32> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(Render::ReadScreen(px, w, h));
+        EXPECT_EQ(w * h, 200 * 120);
+        return px;
+    };
+    const std::vector<Color32> full = picture(1e6f), coarse = picture(1);
+    ASSERT_EQ(full.size(), coarse.size());
+    for (const Shown& s : shown) {
+        // The pixels within the object's screen circle (and a margin) that show it.
+        const Vec3 c = cam->WorldToScreenPoint(s.at);
+        const float r = s.scale * (s.isBox ? 1.74f : 1.0f) * 1.75f * 60 / s.at.z * 1.2f;
+        int fullCount = 0, coarseCount = 0, moved = 0;
+        for (int y = std::max(0, int(c.y - r)); y <= std::min(119, int(c.y + r)); ++y)
+            for (int x = std::max(0, int(c.x - r)); x <= std::min(199, int(c.x + r)); ++x) {
+                const Color32 a = full[size_t(y) * 200 + x], b = coarse[size_t(y) * 200 + x];
+                fullCount += Luma(a) > 8;
+                coarseCount += Luma(b) > 8;
+                moved += !Near(a, b, 0);
+            }
+        EXPECT_GT(fullCount, 150) << s.name;
+        EXPECT_NEAR(coarseCount, fullCount, fullCount / 10) << s.name;
+        if (s.far) EXPECT_GT(moved, 0) << s.name << " drawn with its coarse version";
+        else EXPECT_EQ(moved, 0) << s.name << " keeps its full detail";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RenderGlBatch, ::testing::Values(RenderingPath::Forward, RenderingPath::Deferred),
                          [](const auto& i) { return i.param == RenderingPath::Forward ? "Forward" : "Deferred"; });
 

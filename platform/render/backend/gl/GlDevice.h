@@ -40,6 +40,15 @@ constexpr size_t kInstanceFloats = 16 + 9;
 // own; the bone matrices come as rows of 3x4 matrices, at most kMaxBones of them per draw.
 constexpr GLuint kSkinAttrib = 12;
 constexpr int kMaxBones = 64;
+// Coarse versions of dense meshes: meshes of at least kCoarseFromTriangles triangles get them on
+// grids of kCoarseCells cells along their longest side, each kept when it has at most
+// kCoarseAtMost of the triangles of the finer one kept before it; the coarsest whose cell comes
+// to at most kCoarsePixels on screen (divided by the quality settings' level-of-detail bias) is
+// drawn.
+constexpr size_t kCoarseFromTriangles = 400;
+constexpr int kCoarseCells[] = {32, 16, 8};
+constexpr float kCoarseAtMost = 0.6f;
+constexpr float kCoarsePixels = 2.0f;
 
 struct SkinVertex {
     uint8_t bones[4];
@@ -60,6 +69,13 @@ struct GMesh {
     uint32_t version = 0, indexVersion = 0;
     int uploads = 0;
     std::vector<std::pair<size_t, GLsizei>> subs;  // byte offset, index count
+    // A dense mesh's coarse versions, finest first (their index lists follow the full ones):
+    // the coarsest whose cell comes to about a pixel on screen is drawn.
+    struct Coarse {
+        float cell = 0;
+        std::vector<std::pair<size_t, GLsizei>> subs;
+    };
+    std::vector<Coarse> coarse;
 };
 
 struct GTex {
@@ -170,6 +186,7 @@ private:
     struct Batch {
         uint32_t first = 0, count = 0;
         size_t base = 0;
+        int coarse = 0;
     };
     Prog& SurfaceProgram(ShaderKind kind, Mode mode, bool skinned = false);
     Prog& Program(const std::string& key, const std::string& vs, const std::string& fs);
@@ -191,7 +208,11 @@ private:
 
     void SetFrameUniforms(Prog& p, const CameraFrame& f, const Mat4& viewProj);
     void SetMaterial(Prog& p, const Material& m, ShaderKind kind);
-    void Draw(Prog& p, const DrawItem& d);
+    // `coarse` k > 0: the mesh's coarse version k - 1.
+    void Draw(Prog& p, const DrawItem& d, int coarse = 0);
+    // Which of its mesh's coarse versions an item is drawn with as small as it is on the camera's
+    // screen: 0 the full mesh, k the version k - 1.
+    int CoarseLevel(const CameraFrame& f, const DrawItem& d);
     void DrawSurfaces(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode, Pick pick = Pick::All);
     void DrawBatched(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode, Pick pick);
     void DrawBatches(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode, Prog*& lastProg,
@@ -243,6 +264,7 @@ private:
     GLuint instBuf_ = 0;
     std::vector<float> inst_;
     std::vector<uint32_t> order_;
+    std::vector<uint8_t> coarse_;  // per item of the pass: its CoarseLevel
     std::vector<Batch> batches_;
     std::vector<ParticleVertex> lineVerts_;
     // UI draw lists: streamed vertices and indices, and the frame uniforms of the overlays (no

@@ -1,9 +1,11 @@
 // Draw passes of the GL backend: frame uniforms and materials, the surface passes (one draw per
 // item, or instanced batches of items that share mesh and material), the sky, particles and lines.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
+#include "platform/render/QualitySettings.h"
 #include "platform/render/backend/gl/GlShaders.h"
 #include "platform/render/backend/gl/GlDevice.h"
 
@@ -93,10 +95,38 @@ void GlDevice::SetMaterial(Prog& p, const Material& m, ShaderKind kind) {
     }
 }
 
-void GlDevice::Draw(Prog& p, const DrawItem& d) {
+int GlDevice::CoarseLevel(const CameraFrame& f, const DrawItem& d) {
+    if (d.skin) return 0;
+    size_t indices = 0;
+    for (const SubMesh& s : d.mesh->subMeshes) indices += s.indices.size();
+    if (indices / 3 < kCoarseFromTriangles) return 0;
+    const GMesh* g = MeshOf(d.mesh);
+    if (g->coarse.empty()) return 0;
+    // How far a corner may have moved, in pixels, at the box's nearest depth.
+    const Mat4& m = d.model;
+    float scale = 0;
+    for (int c = 0; c < 3; ++c) scale = std::max(scale, std::sqrt(m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] + m.m[c * 4 + 2] * m.m[c * 4 + 2]));
+    const Vec3 centre = m.MultiplyPoint3x4(d.mesh->bounds.center);
+    const Mat4& vp = f.viewProj;
+    float depth = vp.At(3, 0) * centre.x + vp.At(3, 1) * centre.y + vp.At(3, 2) * centre.z + vp.At(3, 3);
+    const bool perspective = f.proj.At(3, 3) == 0;
+    if (perspective) depth -= d.mesh->bounds.extents.Magnitude() * scale;
+    else depth = 1;
+    if (!(depth > f.nearZ || !perspective)) return 0;
+    // Pixels per mesh unit there, against the pixels a cell may come to.
+    const float perUnit = scale * std::fabs(f.proj.At(1, 1)) * 0.5f * std::max(f.pixelRect.w, 1.0f) / depth;
+    const float allowed = kCoarsePixels / std::max(QualitySettings::lodBias(), 1e-3f);
+    int level = 0;
+    for (size_t k = 0; k < g->coarse.size(); ++k)
+        if (g->coarse[k].cell * perUnit <= allowed) level = int(k) + 1;
+    return level;
+}
+
+void GlDevice::Draw(Prog& p, const DrawItem& d, int coarse) {
     GMesh* g = MeshOf(d.mesh);
-    if (size_t(d.subMesh) >= g->subs.size()) return;
-    auto [offset, count] = g->subs[size_t(d.subMesh)];
+    const auto& subs = coarse > 0 && size_t(coarse) <= g->coarse.size() ? g->coarse[size_t(coarse) - 1].subs : g->subs;
+    if (size_t(d.subMesh) >= subs.size()) return;
+    auto [offset, count] = subs[size_t(d.subMesh)];
     if (count == 0) return;
     glUniformMatrix4fv(p.model, 1, GL_FALSE, d.model.m);
     if (p.normalMat >= 0) {
@@ -154,16 +184,19 @@ void GlDevice::DrawSurfaces(const CameraFrame& f, const std::vector<DrawItem>& i
 // within one the draws are grouped by mesh.
 void GlDevice::DrawBatched(const CameraFrame& f, const std::vector<DrawItem>& items, Mode mode, Pick pick) {
     order_.clear();
+    coarse_.assign(items.size(), 0);
     for (uint32_t i = 0; i < uint32_t(items.size()); ++i) {
         const DrawItem& d = items[i];
         if (pick != Pick::All && d.material->shader()->lit != (pick == Pick::Lit)) continue;
         order_.push_back(i);
+        coarse_[i] = uint8_t(CoarseLevel(f, d));
     }
     if (order_.empty()) return;
     auto byMesh = [&](uint32_t a, uint32_t b) {
         const DrawItem &x = items[a], &y = items[b];
         if (x.mesh.get() != y.mesh.get()) return std::less<const Mesh*>()(x.mesh.get(), y.mesh.get());
         if (x.subMesh != y.subMesh) return x.subMesh < y.subMesh;
+        if (coarse_[a] != coarse_[b]) return coarse_[a] < coarse_[b];
         if (x.receiveShadows != y.receiveShadows) return x.receiveShadows;
         return a < b;
     };
@@ -182,9 +215,11 @@ void GlDevice::DrawBatched(const CameraFrame& f, const std::vector<DrawItem>& it
             j = k;
         }
     }
-    auto sameBatch = [&](const DrawItem& a, const DrawItem& b) {
+    auto sameBatch = [&](uint32_t ia, uint32_t ib) {
+        const DrawItem &a = items[ia], &b = items[ib];
         // Skinned draws carry bone matrices of their own: never one of a batch.
         if (a.skin || b.skin) return false;
+        if (coarse_[ia] != coarse_[ib]) return false;
         if (a.mesh.get() != b.mesh.get() || a.subMesh != b.subMesh) return false;
         if (mode != Mode::Shadow && a.receiveShadows != b.receiveShadows) return false;
         return mode == Mode::Shadow ? a.material->shader()->kind == b.material->shader()->kind : a.material == b.material;
@@ -196,10 +231,9 @@ void GlDevice::DrawBatched(const CameraFrame& f, const std::vector<DrawItem>& it
     batches_.clear();
     size_t records = 0;
     for (size_t j = 0; j < order_.size();) {
-        const DrawItem& head = items[order_[j]];
         size_t k = j + 1;
-        while (k < order_.size() && sameBatch(head, items[order_[k]])) ++k;
-        batches_.push_back({uint32_t(j), uint32_t(k - j), records});
+        while (k < order_.size() && sameBatch(order_[j], order_[k])) ++k;
+        batches_.push_back({uint32_t(j), uint32_t(k - j), records, coarse_[order_[j]]});
         for (size_t q = j; q < k; ++q) {
             const DrawItem& d = items[order_[q]];
             inst_.resize(inst_.size() + kInstanceFloats);
@@ -238,11 +272,12 @@ void GlDevice::DrawBatches(const CameraFrame& f, const std::vector<DrawItem>& it
             lastMat = d.material;
         }
         GMesh* g = MeshOf(d.mesh);
-        if (size_t(d.subMesh) >= g->subs.size()) continue;
-        auto [offset, count] = g->subs[size_t(d.subMesh)];
+        const auto& subs = b.coarse > 0 && size_t(b.coarse) <= g->coarse.size() ? g->coarse[size_t(b.coarse) - 1].subs : g->subs;
+        if (size_t(d.subMesh) >= subs.size()) continue;
+        auto [offset, count] = subs[size_t(d.subMesh)];
         if (count == 0) continue;
         if (b.count == 1) {  // nothing to share: the plain draw
-            Draw(p, d);
+            Draw(p, d, b.coarse);
             continue;
         }
         if (p.receive >= 0) glUniform1f(p.receive, d.receiveShadows ? 1.0f : 0.0f);

@@ -2,6 +2,7 @@
 // again when their version changes, the per-size camera buffers, and the sweep that frees what
 // the engine no longer holds.
 #include "platform/core/Log.h"
+#include "platform/render/backend/gl/CoarseMesh.h"
 #include "platform/render/backend/gl/GlDevice.h"
 
 namespace eng::gfx::gl {
@@ -109,6 +110,24 @@ GMesh* GlDevice::MeshOf(const std::shared_ptr<Mesh>& mp) {
         for (const SubMesh& s : m->subMeshes) {
             g.subs.push_back({all.size() * sizeof(uint32_t), GLsizei(s.indices.size() / 3 * 3)});
             for (uint32_t i : s.indices) all.push_back(i < m->vertices.size() ? i : 0);
+        }
+        // A dense mesh that is not skinned gets its coarse versions too, those that save enough.
+        g.coarse.clear();
+        if (all.size() / 3 >= kCoarseFromTriangles && m->boneWeights.empty()) {
+            std::vector<const std::vector<uint32_t>*> lists;
+            for (const SubMesh& s : m->subMeshes) lists.push_back(&s.indices);
+            size_t finer = all.size() / 3;
+            for (int cells : kCoarseCells) {
+                CoarseMesh c = MakeCoarse(m->vertices, m->normals, lists, cells);
+                if (!(c.cell > 0) || float(c.triangles) > kCoarseAtMost * float(finer)) continue;
+                finer = c.triangles;
+                GMesh::Coarse& level = g.coarse.emplace_back();
+                level.cell = c.cell;
+                for (const std::vector<uint32_t>& l : c.subMeshes) {
+                    level.subs.push_back({all.size() * sizeof(uint32_t), GLsizei(l.size())});
+                    all.insert(all.end(), l.begin(), l.end());
+                }
+            }
         }
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(uint32_t)), all.data(), GL_STATIC_DRAW);
         g.indexVersion = m->IndexVersion();
