@@ -4,7 +4,10 @@
 // The software driver rasterises on threads of its own: see the three measures below.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <vector>
 
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
@@ -24,6 +27,12 @@
 using namespace eng;
 
 namespace {
+
+double ThreadCpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 SceneObject* Element(World& w, const char* name, Transform* parent, Vec2 pos, Vec2 size) {
     SceneObject* o = w.CreateObject(name, parent);
@@ -102,7 +111,19 @@ void PaneFrame(benchmark::State& state, bool withHud) {
     hud->SetActive(withHud);
 
     for (int i = 0; i < 3; ++i) engine.Frame(1 / 60.0f);  // uploads and shader builds out of the measurement
-    for (auto _ : state) engine.Frame(1 / 60.0f);
+    // Beside the mean the benchmark gives, the median of the frames' game-thread CPU: on a shared
+    // machine a few frames that lose their core to others move the mean by more than a HUD costs.
+    std::vector<double> frameCpu;
+    frameCpu.reserve(4096);
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        engine.Frame(1 / 60.0f);
+        frameCpu.push_back(ThreadCpuSeconds() - start);
+    }
+    if (!frameCpu.empty()) {
+        std::nth_element(frameCpu.begin(), frameCpu.begin() + frameCpu.size() / 2, frameCpu.end());
+        state.counters["median_cpu_ms"] = frameCpu[frameCpu.size() / 2] * 1e3;
+    }
     state.counters["ui_lists"] = Render::Stats().uiLists;
     engine.RemoveModule(&uiModule);
     engine.RemoveModule(&render);

@@ -342,9 +342,20 @@ void Transform::DetachChildren() {
 }
 
 // ---- scene object -----------------------------------------------------------------------------
+bool SceneObject::AddLayerHook(LayerHook hook) {
+    for (auto& h : layerHooks_)
+        if (!h) {
+            h = hook;
+            return true;
+        }
+    return false;
+}
+
 void SceneObject::SetLayer(int layer) {
     if (layer == layer_) return;
     layer_ = layer;
+    for (auto h : layerHooks_)
+        if (h) h(this);
     if (transform_ && transform_->watch_) transform_->NotifyWatchers();
     if (world_)
         for (WorldListener* l : world_->listeners_) l->OnLayerChanged(this);

@@ -38,6 +38,7 @@ enum CallbackBit : uint32_t {
     kCbWillRender = 1u << 7,
     kCbPostRender = 1u << 8,
 };
+static_assert(kCbPostRender < (1u << 16), "an object keeps its components' callbacks in 16 bits");
 enum CallbackList { kListFixedStep, kListUpdate, kListLateUpdate, kListCount };
 
 struct TypeInfo {
@@ -377,6 +378,7 @@ class SceneObject : public EngineObject {
     bool isTemplate_ = false;
     bool building_ = false;  // being built by a load or clone: callbacks wait
     bool freeing_ = false;   // its disable and destroy callbacks have run: it is being freed
+    uint16_t componentCallbacks_ = 0;  // the callbacks its components' types override, together
     uint32_t slot_ = 0;      // place in the world's object list
     Transform* transform_ = nullptr;
     ComponentList componentPtrs_;  // owned: freed with the object (the transform first)
@@ -384,6 +386,7 @@ class SceneObject : public EngineObject {
     int layer_ = 0;
     int sceneId_ = 0;
     uint64_t seq_ = 0;
+    static inline void (*layerHooks_[4])(SceneObject*) = {};
 
 public:
     ~SceneObject() override;
@@ -393,6 +396,14 @@ public:
     Transform* transform() const { return transform_; }
     int layer() const { return layer_; }
     void SetLayer(int layer);
+    // A facility that keeps something derived from objects' layers registers a hook once; it runs
+    // after every change of any object's layer (at most four hooks; false when none is left).
+    using LayerHook = void (*)(SceneObject*);
+    static bool AddLayerHook(LayerHook hook);
+    // The callbacks (CallbackBit) that the types of this object's components override, any of
+    // them: a pass over one callback skips objects without it. A destroyed component counts until
+    // it is freed.
+    uint32_t ComponentCallbacks() const { return componentCallbacks_; }
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool on);

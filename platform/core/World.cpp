@@ -107,6 +107,7 @@ SceneObject* World::NewObject(std::string_view name, Transform* parent, bool isT
     o->componentPtrs_.push_back(t);
     t->object_ = o;
     t->type_ = &TypeOf<Transform>();
+    o->componentCallbacks_ = uint16_t(t->type_->callbacks);
     t->seq_ = nextSeq_++;
     o->transform_ = t;
     if (parent) {
@@ -128,6 +129,7 @@ Component* World::NewComponent(SceneObject* obj, const TypeInfo& type) {
     obj->componentPtrs_.push_back(c);
     c->object_ = obj;
     c->type_ = &type;
+    obj->componentCallbacks_ = uint16_t(obj->componentCallbacks_ | type.callbacks);
     c->seq_ = nextSeq_++;
     ++shapeVersion_;
     c->slot_ = uint32_t(allComponents_.size());
@@ -434,6 +436,9 @@ void World::FreeComponent(Component* c) {
     SceneObject* o = c->object_;
     ForgetComponent(c);
     o->componentPtrs_.Remove(c);
+    uint32_t callbacks = 0;
+    for (const Component* k : o->componentPtrs_) callbacks |= k->type_->callbacks;
+    o->componentCallbacks_ = uint16_t(callbacks);
     delete c;
 }
 

@@ -56,6 +56,7 @@ void MeshRenderer::Unregister() {
     r[size_t(index_)] = last;
     last->index_ = index_;
     r.pop_back();
+    if (last != this) RendererIndex::Get().Reordered(last);
     index_ = -1;
 }
 

@@ -77,6 +77,17 @@ private:
 };
 
 class MeshRenderer : public Component {
+    // What culling reads of every renderer it is handed (the filter and the cached box) comes
+    // first, on the line after the component's own.
+    mutable MeshFilter* filter_ = nullptr;
+    mutable uint64_t filterGeneration_ = 0;
+    mutable const Transform* boundsTransform_ = nullptr;
+    mutable uint32_t boundsPose_ = ~0u;
+    mutable uint32_t boundsMesh_ = 0;
+    mutable Bounds bounds_;
+    int index_ = -1;
+    bool instanced_ = false;
+
 public:
     MeshRenderer() = default;
     ~MeshRenderer() override;
@@ -130,23 +141,13 @@ public:
         int slot = -1;
         int meshSlot = -1;  // among the grid users of its mesh
         Mesh* mesh = nullptr;
-        int64_t quietSince = 0;
-        Bounds last;
-        bool haveLast = false;
     };
     IndexPlace indexPlace_;
+    // Its place in the list of Active().
     int RegistryIndex() const { return index_; }
 
 private:
     void Unregister();
-    int index_ = -1;
-    bool instanced_ = false;
-    mutable MeshFilter* filter_ = nullptr;
-    mutable uint64_t filterGeneration_ = 0;
-    mutable uint32_t boundsPose_ = ~0u;
-    mutable uint32_t boundsMesh_ = 0;
-    mutable const Transform* boundsTransform_ = nullptr;
-    mutable Bounds bounds_;
 };
 
 }  // namespace eng

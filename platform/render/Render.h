@@ -114,7 +114,6 @@ private:
     };
     std::vector<Shot> shots_;
     std::vector<class MeshRenderer*> visible_;
-    std::vector<class MeshRenderer*> candidates_;
     std::vector<UiSubmission> ui_;
     bool frameOpen_ = false;
     double nextFrameAt_ = 0;

@@ -28,19 +28,17 @@ namespace eng {
 
 namespace {
 
+// What the index found for the camera being drawn.
+std::vector<RendererIndex::Found> candidates;
+
 // The renderers the index finds for q, in the order of the renderers' list; returns how many it
 // left out for lying outside the view.
-int CollectInOrder(const RendererIndex::Query& q, std::vector<MeshRenderer*>& out) {
+int CollectInOrder(const RendererIndex::Query& q, std::vector<RendererIndex::Found>& out) {
     out.clear();
     int left = 0;
     RendererIndex::Get().Collect(q, out, &left);
-    // Sorted by keys read once each (the list positions are unique, so the order is strict).
-    static std::vector<std::pair<int, MeshRenderer*>> keyed;
-    keyed.clear();
-    keyed.reserve(out.size());
-    for (MeshRenderer* r : out) keyed.push_back({r->RegistryIndex(), r});
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
+    // The list positions are unique, so the order is strict.
+    std::sort(out.begin(), out.end(), [](const RendererIndex::Found& a, const RendererIndex::Found& b) { return a.order < b.order; });
     return left;
 }
 
@@ -260,9 +258,10 @@ void RenderModule::RenderCamera(Camera* cam) {
     q.eye = f.position;
     q.layers = uint32_t(cam->cullingMask);
     q.cullSq = cullSq;
-    stats_.culled += CollectInOrder(q, candidates_);
+    stats_.culled += CollectInOrder(q, candidates);
     visible_.clear();
-    for (MeshRenderer* r : candidates_) {
+    for (const RendererIndex::Found& found : candidates) {
+        MeshRenderer* r = found.r;
         const int layer = r->object()->layer();
         if (!Live(r, w) || !cam->SeesLayer(layer)) continue;
         MeshFilter* mf = r->filter();
@@ -276,12 +275,18 @@ void RenderModule::RenderCamera(Camera* cam) {
     }
     stats_.visible += int(visible_.size());
 
-    // Render hooks: the camera's own, then each visible renderer's object.
+    // Render hooks: the camera's own, then each visible renderer's object. From here on game
+    // code runs: it may move what the index measured.
+    RendererIndex::Get().Unsettle();
     Camera::RunPreRenderHooks(*cam);
     for (MeshRenderer* r : visible_) {
         r->visibleFrame_ = Time::Frame();
-        for (Component* c : r->object()->components())
-            if (HasCallback(c, kCbWillRender) && c->IsActiveAndEnabled()) CallGuarded(c, "OnWillRenderObject", &Component::OnWillRenderObject);
+        const SceneObject* o = r->object();
+        if (!(o->ComponentCallbacks() & kCbWillRender)) continue;
+        // The components the object had as its turn came; a hook that adds one may move the list.
+        for (size_t i = 0, n = o->components().size(); i < n && i < o->components().size(); ++i)
+            if (Component* c = o->components()[i]; HasCallback(c, kCbWillRender) && c->IsActiveAndEnabled())
+                CallGuarded(c, "OnWillRenderObject", &Component::OnWillRenderObject);
     }
 
     // Draw items.
@@ -380,8 +385,9 @@ void RenderModule::RenderCamera(Camera* cam) {
         sq.frustum.From(f.shadowViewProj);
         sq.layers = uint32_t(cam->cullingMask);
         const Frustum& st = sq.frustum;
-        CollectInOrder(sq, candidates_);
-        for (MeshRenderer* r : candidates_) {
+        CollectInOrder(sq, candidates);
+        for (const RendererIndex::Found& found : candidates) {
+            MeshRenderer* r = found.r;
             if (r->shadowCastingMode == ShadowCastingMode::Off || !Live(r, w) || !cam->SeesLayer(r->object()->layer())) continue;
             MeshFilter* mf = r->filter();
             if (!mf || !mf->mesh || !st.Visible(r->bounds())) continue;

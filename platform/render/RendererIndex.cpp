@@ -62,6 +62,7 @@ RendererIndex& RendererIndex::Get() {
         RendererIndex x;
         x.watchBit_ = Transform::AddWatchHook(&RendererIndex::OnTransform);
         Mesh::SetBoundsHook(&RendererIndex::OnMesh);
+        SceneObject::AddLayerHook(&RendererIndex::OnLayer);
         return x;
     }();
     return index;
@@ -75,8 +76,23 @@ void RendererIndex::Remove(MeshRenderer* r) { TakeOut(r); }
 
 void RendererIndex::Changed(MeshRenderer* r) {
     MeshRenderer::IndexPlace& p = r->indexPlace_;
-    if (p.kind == kGrid || p.kind == kLarge) ToMoving(r);
-    else if (p.kind == kMoving) p.quietSince = frame_;
+    if (p.kind == kGrid || p.kind == kLarge) {
+        ToMoving(r);
+    } else if (p.kind == kMoving) {
+        Mover& m = moving_[size_t(p.slot)];
+        m.quietSince = frame_;
+        m.haveBox = false;
+    }
+}
+
+void RendererIndex::Reordered(MeshRenderer* r) {
+    const MeshRenderer::IndexPlace& p = r->indexPlace_;
+    switch (p.kind) {
+        case kGrid: cells_[size_t(p.cell)].items[size_t(p.slot)].order = r->RegistryIndex(); break;
+        case kLarge: large_[size_t(p.slot)].order = r->RegistryIndex(); break;
+        case kMoving: moving_[size_t(p.slot)].order = r->RegistryIndex(); break;
+        default: break;
+    }
 }
 
 void RendererIndex::ToMoving(MeshRenderer* r) {
@@ -84,9 +100,7 @@ void RendererIndex::ToMoving(MeshRenderer* r) {
     MeshRenderer::IndexPlace& p = r->indexPlace_;
     p.kind = kMoving;
     p.slot = int(moving_.size());
-    p.quietSince = frame_;
-    p.haveLast = false;
-    moving_.push_back(r);
+    moving_.push_back({Bounds(), r, r->object()->layer() & 31, r->RegistryIndex(), frame_, r->BoundsFollowPose(), false});
 }
 
 void RendererIndex::TakeOut(MeshRenderer* r) {
@@ -107,7 +121,7 @@ void RendererIndex::TakeOut(MeshRenderer* r) {
             break;
         case kMoving:
             moving_[size_t(p.slot)] = moving_.back();
-            moving_[size_t(p.slot)]->indexPlace_.slot = p.slot;
+            moving_[size_t(p.slot)].r->indexPlace_.slot = p.slot;
             moving_.pop_back();
             break;
         default:
@@ -125,7 +139,7 @@ void RendererIndex::Place(MeshRenderer* r, const Bounds& b) {
     if (!Finite(b) || b.extents.x > 2 * kCellSize || b.extents.z > 2 * kCellSize) {
         p.kind = kLarge;
         p.slot = int(large_.size());
-        large_.push_back({b, r, layer});
+        large_.push_back({b, r, layer, r->RegistryIndex()});
     } else {
         const int64_t key = CellKey(b.center);
         auto [it, fresh] = cellOf_.try_emplace(key, int(cells_.size()));
@@ -141,7 +155,7 @@ void RendererIndex::Place(MeshRenderer* r, const Bounds& b) {
         p.kind = kGrid;
         p.cell = it->second;
         p.slot = int(c.items.size());
-        c.items.push_back({b, r, layer});
+        c.items.push_back({b, r, layer, r->RegistryIndex()});
         ++gridCount_;
     }
     r->transform()->SetWatched(watchBit_, true);
@@ -182,6 +196,16 @@ void RendererIndex::OnTransform(Transform* t) {
     t->SetWatched(x.watchBit_, false);
 }
 
+void RendererIndex::OnLayer(SceneObject* o) {
+    RendererIndex& x = Get();
+    for (Component* c : o->components())
+        if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+            const MeshRenderer::IndexPlace& p = r->indexPlace_;
+            if (p.kind == kGrid || p.kind == kLarge) x.ToMoving(r);
+            else if (p.kind == kMoving) x.moving_[size_t(p.slot)].layer = o->layer() & 31;
+        }
+}
+
 void RendererIndex::OnMesh(Mesh* m) {
     RendererIndex& x = Get();
     m->SetBoundsWatched(false);
@@ -198,24 +222,25 @@ void RendererIndex::OnMesh(Mesh* m) {
 
 void RendererIndex::NextFrame() {
     ++frame_;
+    settled_ = true;
     for (size_t i = 0; i < moving_.size();) {
-        MeshRenderer* r = moving_[i];
-        MeshRenderer::IndexPlace& p = r->indexPlace_;
-        MeshFilter* f = r->BoundsFollowPose() ? r->filter() : nullptr;
+        Mover& m = moving_[i];
+        MeshRenderer* r = m.r;
+        MeshFilter* f = m.followsPose ? r->filter() : nullptr;
         if (!f || !f->mesh) {
-            p.haveLast = false;
+            m.haveBox = false;
             ++i;
             continue;
         }
         const Bounds b = r->bounds();
-        if (!p.haveLast || !Same(b, p.last)) {
-            p.last = b;
-            p.haveLast = true;
-            p.quietSince = frame_;
+        if (!m.haveBox || !Same(b, m.box)) {
+            m.box = b;
+            m.haveBox = true;
+            m.quietSince = frame_;
             ++i;
             continue;
         }
-        if (frame_ - p.quietSince < kQuietFrames) {
+        if (frame_ - m.quietSince < kQuietFrames) {
             ++i;
             continue;
         }
@@ -224,10 +249,10 @@ void RendererIndex::NextFrame() {
     }
 }
 
-void RendererIndex::Collect(const Query& q, std::vector<MeshRenderer*>& out, int* outOfView) const {
+void RendererIndex::Collect(const Query& q, std::vector<Found>& out, int* outOfView) const {
     if (!enabled) {
         const auto& all = MeshRenderer::Active();
-        out.insert(out.end(), all.begin(), all.end());
+        for (size_t i = 0; i < all.size(); ++i) out.push_back({int(i), all[i]});
         return;
     }
     int left = 0;
@@ -253,16 +278,27 @@ void RendererIndex::Collect(const Query& q, std::vector<MeshRenderer*>& out, int
         }
         for (const Entry& e : c.items) {
             if (!((q.layers >> e.layer) & 1u)) continue;
-            if (q.frustum.Visible(e.box)) out.push_back(e.r);
+            if (q.frustum.Visible(e.box)) out.push_back({e.order, e.r});
             else ++left;
         }
     }
     for (const Entry& e : large_) {
         if (!((q.layers >> e.layer) & 1u)) continue;
-        if (q.frustum.Visible(e.box)) out.push_back(e.r);
+        if (q.frustum.Visible(e.box)) out.push_back({e.order, e.r});
         else ++left;
     }
-    out.insert(out.end(), moving_.begin(), moving_.end());
+    for (const Mover& m : moving_) {
+        if (!((q.layers >> m.layer) & 1u)) continue;
+        if (settled_ && m.haveBox) {
+            // Its box as the caller would measure it: the same tests the caller makes.
+            const float cullSq = q.cullSq ? q.cullSq[m.layer] : 0;
+            if (!q.frustum.Visible(m.box) || (cullSq > 0 && SqrDistanceToBox(q.eye, m.box) > cullSq)) {
+                ++left;
+                continue;
+            }
+        }
+        out.push_back({m.order, m.r});
+    }
     if (outOfView) *outOfView += left;
 }
 

@@ -17,15 +17,28 @@ enum : uint8_t { kCanvas = 1, kRect = 2, kGraphic = 4 };
 // By the type record of the component's own type: every component of that type is what the first
 // one seen of it is (two records of one type only give two entries).
 uint8_t KindsOf(Component* c) {
+    // A small table by the record's address in front of the map: the few types of a UI tree
+    // answer from it, several times per element and frame.
+    struct Recent {
+        const std::type_info* type = nullptr;
+        uint8_t kinds = 0;
+    };
+    static Recent recent[64];
     static std::unordered_map<const std::type_info*, uint8_t> known;
     const std::type_info* type = &typeid(*c);
-    auto it = known.find(type);
-    if (it != known.end()) return it->second;
+    Recent& r = recent[(reinterpret_cast<uintptr_t>(type) >> 3) & 63];
+    if (r.type == type) return r.kinds;
     uint8_t k = 0;
-    if (dynamic_cast<Canvas*>(c)) k |= kCanvas;
-    if (dynamic_cast<RectTransform*>(c)) k |= kRect;
-    if (dynamic_cast<Graphic*>(c)) k |= kGraphic;
-    known.emplace(type, k);
+    if (auto it = known.find(type); it != known.end()) {
+        k = it->second;
+    } else {
+        if (dynamic_cast<Canvas*>(c)) k |= kCanvas;
+        if (dynamic_cast<RectTransform*>(c)) k |= kRect;
+        if (dynamic_cast<Graphic*>(c)) k |= kGraphic;
+        known.emplace(type, k);
+    }
+    r.type = type;
+    r.kinds = k;
     return k;
 }
 

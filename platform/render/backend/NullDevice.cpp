@@ -8,17 +8,39 @@ namespace {
 
 class NullDevice : public Device {
 public:
-    NullDevice(int w, int h) : w_(w), h_(h) { records_.reserve(4096); }
+    NullDevice(int w, int h) : w_(w), h_(h) {
+        records_.reserve(4096);
+        spare_.reserve(4096);
+    }
     bool IsNull() const override { return true; }
     std::string Name() const override { return "null"; }
     void ScreenSize(int& w, int& h) override {
         w = w_;
         h = h_;
     }
-    void BeginFrame() override { records_.clear(); }
+    void BeginFrame() override {
+        spare_.swap(records_);
+        records_.clear();
+    }
+
+    // A new record at the end of this frame's list, every field empty. It is one of the last
+    // frame's, so its texts keep their buffers: a frame's records need no allocations of their own.
+    DrawRecord& NewRecord() {
+        if (records_.size() >= spare_.size()) return records_.emplace_back();
+        DrawRecord& r = records_.emplace_back(std::move(spare_[records_.size()]));
+        r.camera.clear();
+        r.pass.clear();
+        r.target.clear();
+        r.object.clear();
+        r.mesh = nullptr;
+        r.material = nullptr;
+        r.skin = nullptr;
+        r.skinWeights = 0;
+        return r;
+    }
 
     void Add(const CameraFrame& f, const char* pass, const char* target, const DrawItem& d) {
-        DrawRecord r;
+        DrawRecord& r = NewRecord();
         r.camera = f.name;
         r.pass = pass;
         r.target = target;
@@ -27,7 +49,6 @@ public:
         r.material = d.material;
         r.skin = d.skin;
         r.skinWeights = d.skin ? d.skinWeights : 0;
-        records_.push_back(std::move(r));
     }
 
     void RenderCamera(const CameraFrame& f) override {
@@ -42,14 +63,13 @@ public:
                         target.clear();
                         for (size_t i = 0; i < c.colors.size(); ++i) target += (i ? "+" : "") + c.colors[i].Label();
                     } else if (c.op == CommandList::Op::DrawMesh) {
-                        DrawRecord r;
+                        DrawRecord& r = NewRecord();
                         r.camera = f.name;
                         r.pass = "CommandList";
                         r.target = target;
                         r.object = cl->name;
                         r.mesh = c.mesh.get();
                         r.material = c.material.get();
-                        records_.push_back(std::move(r));
                     }
                 }
             }
@@ -57,20 +77,18 @@ public:
         for (const DrawItem& d : f.transparent) Add(f, "Transparent", "Camera", d);
         for (const WorldUiItem& u : f.worldUi) AddUi(f.name, "UI", "Camera", u.name, *u.list);
         for (const ParticleBatch& b : f.particleBatches) {
-            DrawRecord r;
+            DrawRecord& r = NewRecord();
             r.camera = f.name;
             r.pass = "Particles";
             r.target = "Camera";
             r.material = b.material;
-            records_.push_back(std::move(r));
         }
     }
     void DrawScreenLines(const CameraFrame& f, const std::vector<LineSegment>&) override {
-        DrawRecord r;
+        DrawRecord& r = NewRecord();
         r.camera = f.name;
         r.pass = "ScreenLines";
         r.target = "Camera";
-        records_.push_back(std::move(r));
     }
     void DrawUi(const UiOverlay& o) override {
         if (o.list) AddUi(o.name, "Overlay", o.target ? "Texture" : "Screen", o.canvas, *o.list);
@@ -80,14 +98,13 @@ public:
                const UiDrawList& list) {
         for (const UiDrawCmd& c : list.cmds) {
             if (c.indexCount == 0) continue;
-            DrawRecord r;
+            DrawRecord& r = NewRecord();
             r.camera = camera;
             r.pass = pass;
             r.target = target;
             r.object = canvas;
             r.mesh = &list;
             r.material = c.material.get();
-            records_.push_back(std::move(r));
         }
     }
     void EndFrame() override {}
@@ -108,6 +125,7 @@ private:
     int w_, h_;
     bool fs_ = false;
     std::vector<DrawRecord> records_;
+    std::vector<DrawRecord> spare_;  // the last frame's records, their texts' buffers reused
 };
 
 }  // namespace

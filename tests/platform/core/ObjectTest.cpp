@@ -68,6 +68,56 @@ TEST_F(ObjectTest, CallbackMaskFollowsOverrides) {
     EXPECT_EQ(TypeRegistry::Find("Probe"), &TypeOf<Probe>());
 }
 
+// An object knows which callbacks its components override, as they come and go: a component
+// destroyed counts until it is freed, one of two of a kind leaves the other's, and a clone's
+// components count for the clone.
+TEST_F(ObjectTest, AnObjectKnowsTheCallbacksOfItsComponents) {
+    struct Drawn : Component {
+        void OnPostRender() override {}
+    };
+    World& w = tw.world();
+    SceneObject* o = w.CreateObject("A");
+    EXPECT_EQ(o->ComponentCallbacks(), 0u);
+    o->AddComponent<Quiet>();
+    EXPECT_EQ(o->ComponentCallbacks(), 0u);
+    Probe* p1 = o->AddComponent<Probe>();
+    Probe* p2 = o->AddComponent<Probe>();
+    Drawn* d = o->AddComponent<Drawn>();
+    const uint32_t probe = TypeOf<Probe>().callbacks;
+    EXPECT_EQ(o->ComponentCallbacks(), probe | kCbPostRender);
+    SceneObject* copy = w.Clone(o);
+    EXPECT_EQ(copy->ComponentCallbacks(), probe | kCbPostRender);
+
+    w.Destroy(d);
+    w.Destroy(p1);
+    EXPECT_EQ(o->ComponentCallbacks(), probe | kCbPostRender) << "until freed";
+    tw.Step();
+    EXPECT_EQ(o->ComponentCallbacks(), probe) << "the second probe is still there";
+    w.Destroy(p2);
+    tw.Step();
+    EXPECT_EQ(o->ComponentCallbacks(), 0u);
+    EXPECT_EQ(copy->ComponentCallbacks(), probe | kCbPostRender);
+    o->AddComponent<Drawn>();
+    EXPECT_EQ(o->ComponentCallbacks(), uint32_t(kCbPostRender));
+}
+
+// Layer hooks hear every change of any object's layer, after it took effect, and nothing else.
+std::vector<std::pair<std::string, int>> g_layerChanges;
+TEST_F(ObjectTest, LayerHooksHearEveryLayerChange) {
+    static const bool added = SceneObject::AddLayerHook([](SceneObject* o) { g_layerChanges.push_back({o->name, o->layer()}); });
+    ASSERT_TRUE(added);
+    g_layerChanges.clear();
+    SceneObject* a = tw.world().CreateObject("A");
+    SceneObject* b = tw.world().CreateObject("B", a->transform());
+    a->SetLayer(3);
+    a->SetLayer(3);  // no change
+    b->SetLayer(7);
+    SceneObject* c = tw.world().Clone(b);  // a copy has its original's layer from the start
+    c->SetLayer(0);
+    const std::vector<std::pair<std::string, int>> want{{"A", 3}, {"B", 7}, {"B(Clone)", 0}};
+    EXPECT_EQ(g_layerChanges, want);
+}
+
 TEST_F(ObjectTest, CreationIsSynchronousAndStartWaitsForTheFrame) {
     SceneObject* o = tw.world().CreateObject("A");
     auto* p = o->AddComponent<Probe>();

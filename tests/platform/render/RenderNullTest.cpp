@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/render/Debug.h"
 #include "platform/render/Particles.h"
@@ -104,6 +105,80 @@ TEST(RenderNull, CamerasRenderInDepthOrderAndSeeTheirHooks) {
     EXPECT_EQ(r.front().camera, "First");
     EXPECT_EQ(r.back().camera, "Second");
     EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const DrawRecord& d) { return d.pass == "ScreenLines"; }), 1);
+}
+
+// A render hook that changes the render hooks of drawn objects: the changes take effect as in a
+// walk over every component of every drawn object. A hook added to or enabled on an object drawn
+// later runs in the same pass; one disabled or destroyed there, or on an object made inactive,
+// does not; one added to the object whose hooks are running waits for the next camera; a hook
+// destroyed beside another leaves the other running once the first is freed.
+struct HookMark : Component {
+    static std::vector<std::string>& Seen() {
+        static std::vector<std::string> s;
+        return s;
+    }
+    std::string tag;
+    void OnWillRenderObject() override { Seen().push_back(tag + "@" + Camera::current()->object()->name); }
+};
+struct HookDriver : Component {
+    std::function<void()> once;
+    void OnWillRenderObject() override {
+        if (auto f = std::move(once)) {
+            once = nullptr;
+            f();
+        }
+    }
+};
+
+TEST(RenderNull, RenderHooksChangedByARenderHookRunWhenTheyShould) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject* a, SceneObject* b, HookMark* bMark, HookMark* bOther)> act;
+        bool bMarked;  // b starts with a hook (and a second one, "other")
+        std::vector<std::string> frame1, frame2;
+    };
+    auto add = [](SceneObject* o, const char* tag) { o->AddComponent<HookMark>()->tag = tag; };
+    const std::vector<Case> cases{
+        {"added to a later object", [&](SceneObject*, SceneObject* b, HookMark*, HookMark*) { add(b, "new"); }, false,
+         {"new@First", "new@Second"}, {"new@First", "new@Second"}},
+        {"added to its own object", [&](SceneObject* a, SceneObject*, HookMark*, HookMark*) { add(a, "new"); }, false,
+         {"new@Second"}, {"new@First", "new@Second"}},
+        {"disabled on a later object", [](SceneObject*, SceneObject*, HookMark* m, HookMark*) { m->SetEnabled(false); }, true,
+         {"other@First", "other@Second"}, {"other@First", "other@Second"}},
+        {"destroyed on a later object", [](SceneObject* a, SceneObject*, HookMark* m, HookMark*) { a->world()->Destroy(m); }, true,
+         {"other@First", "other@Second"}, {"other@First", "other@Second"}},
+        {"both destroyed", [](SceneObject* a, SceneObject*, HookMark* m, HookMark* o) {
+             a->world()->Destroy(m);
+             a->world()->Destroy(o);
+         }, true, {}, {}},
+        {"a later object made inactive", [](SceneObject*, SceneObject* b, HookMark*, HookMark*) { b->SetActive(false); }, true,
+         {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderWorld rw(RenderBackend::Null);
+        rw.AddCamera("First", {0, 0, -10}, {0, 0, 0})->depth = 1;
+        rw.AddCamera("Second", {0, 0, -10}, {0, 0, 0})->depth = 2;
+        SceneObject* a = rw.AddMesh("A", MeshGen::Box({1, 1, 1}), nullptr)->object();
+        SceneObject* b = rw.AddMesh("B", MeshGen::Box({1, 1, 1}), nullptr, {2, 0, 0})->object();
+        HookMark* bMark = nullptr;
+        HookMark* bOther = nullptr;
+        if (c.bMarked) {
+            bMark = b->AddComponent<HookMark>();
+            bMark->tag = "mark";
+            bOther = b->AddComponent<HookMark>();
+            bOther->tag = "other";
+        }
+        rw.Step();  // every object drawn once, nothing changed
+        HookMark::Seen().clear();
+        a->AddComponent<HookDriver>()->once = [&] { c.act(a, b, bMark, bOther); };
+        rw.Step();
+        EXPECT_EQ(HookMark::Seen(), c.frame1);
+        HookMark::Seen().clear();
+        rw.Step();
+        EXPECT_EQ(HookMark::Seen(), c.frame2);
+        HookMark::Seen().clear();
+    }
 }
 
 TEST(RenderNull, MaterialsPerSubMeshShadowModesAndPaths) {

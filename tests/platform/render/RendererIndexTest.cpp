@@ -1,6 +1,7 @@
-// The renderers' spatial index against the walk over every renderer: the same draws, frame by
-// frame, while game code moves renderers, switches them off, destroys them, adds new ones and
-// changes their meshes and layers in the middle of a frame (between one camera and the next).
+// The renderers' spatial index against the walk over every renderer: the same draws and render
+// hooks, frame by frame, while game code moves renderers (still ones and ones that move every
+// frame), switches them off, destroys them, adds new ones and changes their meshes and layers in
+// the middle of a frame (between one camera and the next).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,20 @@ public:
     }
 };
 
+// Notes the cameras that are about to draw its object, in order.
+std::vector<std::string> g_hooks;
+class HookNote : public Component {
+public:
+    void OnWillRenderObject() override { g_hooks.push_back(Camera::current()->object()->name + "|" + object()->name); }
+};
+
+// Moves a little every frame, so it never stands still long enough to wait in the grid.
+class Drift : public Component {
+public:
+    Vec3 base;
+    void OnUpdate() override { transform()->SetPosition(base + Vec3(Time::Frame() % 2 ? 0.01f : 0.0f, 0, 0)); }
+};
+
 std::vector<std::string> Draws() {
     std::vector<std::string> out;
     for (const DrawRecord& d : Render::Records())
@@ -44,17 +59,19 @@ int CountFor(const std::string& object, const std::string& camera) {
 
 struct Recording {
     std::vector<std::vector<std::string>> frames;
+    std::vector<std::vector<std::string>> hooks;  // per frame
     int gridBeforeChanges = 0;
     std::vector<int> seenByHigh;  // per scripted frame: draws of the renderer that frame's change is about
 };
 
 constexpr int kWarmUp = RendererIndex::kQuietFrames + 10;
-constexpr int kChanges = 14;
+constexpr int kChanges = 18;
 
 // Two cameras over 400 boxes on a 640 m square (every third on layer 9, which the near camera
 // culls beyond 60 m), ten far boxes sharing one mesh, a far renderer without a filter, a parent
-// with two children in view and a far parent with one child. After the warm-up the script makes
-// one change per frame while the near camera draws.
+// with two children in view and a far parent with one child, and a drifting box out of both views
+// (the high camera does not see layer 12). Every seventh box notes its render hooks. After the
+// warm-up the script makes one change per frame while the near camera draws.
 Recording Play(bool indexed) {
     RendererIndex::enabled = indexed;
     Recording run;
@@ -68,6 +85,7 @@ Recording Play(bool indexed) {
         Camera* high = rw.AddCamera("High", {0, 120, -150}, {0, 0, 60});
         high->farClipPlane = 600;
         high->depth = 1;
+        high->cullingMask = ~(1 << 12);
         Light* sun = w.CreateObject("Sun")->AddComponent<Light>();
         sun->type = LightType::Directional;
         sun->shadows = LightShadows::Hard;
@@ -79,6 +97,7 @@ Recording Play(bool indexed) {
             const Vec3 p{float(i % 20) * 32 - 304, 1, float(i / 20) * 32 - 304};
             MeshRenderer* r = rw.AddMesh(("Box" + std::to_string(i)).c_str(), box, nullptr, p);
             if (i % 3 == 0) r->object()->SetLayer(9);
+            if (i % 7 == 0) r->object()->AddComponent<HookNote>();
             boxes.push_back(r);
         }
         auto shared = MeshGen::Box({1, 1, 1});
@@ -95,12 +114,16 @@ Recording Play(bool indexed) {
             MeshRenderer* c = rw.AddMesh(("Child" + std::to_string(i)).c_str(), box, nullptr, {float(i) * 3, 1, 0});
             c->transform()->SetParent((i < 2 ? group : farGroup)->transform(), false);
         }
+        MeshRenderer* drifter = rw.AddMesh("Drifter", MeshGen::Box({2, 2, 2}), nullptr);
+        drifter->object()->AddComponent<HookNote>();
+        Drift* drift = drifter->object()->AddComponent<Drift>();
+        drift->base = {400, 1, -400};
         MeshRenderer* trigger = rw.AddMesh("Trigger", MeshGen::Box({0.5f, 0.5f, 0.5f}), nullptr, {0, 2, 0});
 
         // Boxes 0, 1 and 2 stand behind both cameras; box 209 at (-16, 1, 16) is in front of both.
         MeshRenderer* inView = boxes[size_t(9 + 20 * 10)];
         auto* script = trigger->object()->AddComponent<FrameScript>();
-        script->act = [&, inView](int k) {
+        script->act = [&, inView, drift](int k) {
             switch (k) {
                 case 0: boxes[0]->transform()->SetPosition({2, 1, 30}); break;  // a far box comes into view
                 case 1: inView->SetEnabled(false); break;
@@ -120,21 +143,36 @@ Recording Play(bool indexed) {
                 case 11: inView->SetEnabled(true); break;
                 case 12: boxes[2]->transform()->SetParent(group->transform()); break;
                 case 13: w.Find("Added")->transform()->SetPosition({400, 1, -400}); break;  // out of both views
+                case 14:
+                    drift->base = {-6, 1, 20};  // the drifter into both views (and the near camera's shadows)
+                    drift->transform()->SetPosition(drift->base);
+                    break;
+                case 15: drift->object()->SetLayer(12); break;
+                case 16: drift->object()->SetLayer(0); break;
+                case 17:
+                    drift->base = {400, 1, -400};
+                    drift->transform()->SetPosition(drift->base);
+                    break;
                 default: break;
             }
         };
         script->SetEnabled(false);
+        g_hooks.clear();
         for (int i = 0; i < kWarmUp; ++i) {
             rw.Step();
             run.frames.push_back(Draws());
+            run.hooks.push_back(std::move(g_hooks));
+            g_hooks.clear();
         }
         run.gridBeforeChanges = RendererIndex::Get().GridCount();
         script->SetEnabled(true);
-        const char* about[kChanges] = {"Box0", "Box209", "Box210", "Added", "Box232", "Box1", "Shared0",
-                                       "Box212", "Bare", "Child0", "Child2", "Box209", "Box2", "Added"};
+        const char* about[kChanges] = {"Box0",   "Box209", "Box210", "Added",   "Box232",  "Box1",    "Shared0", "Box212", "Bare",
+                                       "Child0", "Child2", "Box209", "Box2",    "Added",   "Drifter", "Drifter", "Drifter", "Drifter"};
         for (int i = 0; i < kChanges + 3; ++i) {
             rw.Step();
             run.frames.push_back(Draws());
+            run.hooks.push_back(std::move(g_hooks));
+            g_hooks.clear();
             if (i < kChanges) run.seenByHigh.push_back(CountFor(about[i], "High"));
         }
     }
@@ -149,6 +187,10 @@ TEST(RendererIndex, DrawsWhatTheWalkOverEveryRendererDraws) {
     EXPECT_GT(indexed.gridBeforeChanges, 400);
     ASSERT_EQ(indexed.frames.size(), scan.frames.size());
     for (size_t f = 0; f < scan.frames.size(); ++f) EXPECT_EQ(indexed.frames[f], scan.frames[f]) << "frame " << f;
+    // The render hooks ran for the same objects in the same order (the walk's).
+    ASSERT_EQ(indexed.hooks.size(), scan.hooks.size());
+    for (size_t f = 0; f < scan.hooks.size(); ++f) EXPECT_EQ(indexed.hooks[f], scan.hooks[f]) << "frame " << f;
+    EXPECT_FALSE(scan.hooks.back().empty());
     // What the second camera drew in the frame of each change, the same in both runs; and the
     // changes did reach it in that same frame: the far box moved in, the disabled one gone, the
     // destroyed one gone, the new one drawn, the replaced and re-measured meshes reaching into view.
@@ -166,6 +208,10 @@ TEST(RendererIndex, DrawsWhatTheWalkOverEveryRendererDraws) {
     EXPECT_GE(indexed.seenByHigh[10], 1);  // Child2 carried into view by its parent
     EXPECT_GE(indexed.seenByHigh[11], 1);  // Box209 on again
     EXPECT_EQ(indexed.seenByHigh[13], 0);  // Added moved away
+    EXPECT_GE(indexed.seenByHigh[14], 1);  // the drifter moved into view
+    EXPECT_EQ(indexed.seenByHigh[15], 0);  // on a layer the high camera does not see
+    EXPECT_GE(indexed.seenByHigh[16], 1);  // back on one it sees
+    EXPECT_EQ(indexed.seenByHigh[17], 0);  // moved out of view
 }
 
 }  // namespace

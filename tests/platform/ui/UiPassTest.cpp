@@ -438,6 +438,36 @@ TEST_F(UiPassGl, EachChangeAfterQuietFramesShowsAtOnce) {
     }
 }
 
+// Many quads: all but the last are one pixel in the bottom-left corner, the last one a 20 x 20
+// square around (100, 50).
+struct ManyQuads : Graphic {
+    size_t quads = 0;
+    void Populate(UiDrawList& list) const override {
+        const std::shared_ptr<Material> m = materialForRendering();
+        const Vec3 dot[4] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+        for (size_t i = 0; i + 1 < quads; ++i) list.AddQuad(dot, {0, 0, 1, 1}, Color32{0, 0, 255, 255}, nullptr, m);
+        const Vec3 square[4] = {{90, 40, 0}, {90, 60, 0}, {110, 60, 0}, {110, 40, 0}};
+        list.AddQuad(square, {0, 0, 1, 1}, Color32{255, 0, 0, 255}, nullptr, m);
+    }
+};
+
+// Lists of up to 65,536 corners and longer ones: the last quad's corners are where it was put.
+TEST_F(UiPassGl, TheLastOfManyQuadsDrawsWhereItWasPut) {
+    test::RenderWorld& rw = uw->rw;
+    rw.AddClearCamera("Cam", {0, 0, -10}, {0, 0, 0}, Color(0, 1, 0, 1));
+    SceneObject* hud = rw.world().CreateObject("Hud");
+    hud->AddComponent<Canvas>();
+    ManyQuads* g = rw.world().CreateObject("Quads", hud->transform())->AddComponent<ManyQuads>();
+    for (size_t quads : {size_t(16384), size_t(16385), size_t(20000)}) {
+        SCOPED_TRACE(quads);
+        g->quads = quads;
+        rw.Step(1);
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 50), Color32{255, 0, 0, 255}));
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 70), Color32{0, 255, 0, 255}));
+        EXPECT_TRUE(test::Near(rw.ScreenPixel(0, 0), Color32{0, 0, 255, 255}));
+    }
+}
+
 // More textures than one draw samples, a texture coming back after another drew over it, a
 // material's own texture, a material of another shader: each image shows its own picture, later
 // ones over earlier ones.

@@ -84,6 +84,10 @@ struct UiBatch {
     size_t sourceRun[kUiUnits] = {};  // a run that names each source
 };
 
+// A list of up to 65,536 vertices goes to the driver with 16-bit indices (half the bytes the
+// driver reads per triangle).
+bool ShortIndices(const UiDrawList& list) { return list.vertices.size() <= 0x10000; }
+
 bool ValidRun(const UiDrawList& list, const UiDrawCmd& c) {
     return c.indexCount != 0 && size_t(c.firstIndex) + c.indexCount <= list.indices.size() && !list.vertices.empty();
 }
@@ -187,7 +191,12 @@ bool GlDevice::BindUiList(const UiDrawList& list) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.vertices.data());
     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(bytes), GLsizeiptr(n), vertexSlots.data());
     glVertexAttribPointer(kSlotAttrib, 1, GL_UNSIGNED_BYTE, GL_FALSE, 1, (void*)bytes);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)), list.indices.data(), usage);
+    if (ShortIndices(list)) {
+        std::vector<uint16_t> shorts(list.indices.begin(), list.indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(shorts.size() * sizeof(uint16_t)), shorts.data(), usage);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)), list.indices.data(), usage);
+    }
     return alone;
 }
 
@@ -209,6 +218,7 @@ void GlDevice::SweepUiLists(bool all) {
 void GlDevice::DrawUiList(const UiDrawList& list, const CameraFrame& f, const Mat4& viewProj, bool inWorld) {
     if (list.Empty()) return;
     const bool alone = BindUiList(list);
+    const bool shortIndices = ShortIndices(list);
     std::vector<UiBatch> batches;
     std::vector<uint8_t> slots;
     PlanUiBatches(list, alone, batches, slots);
@@ -229,7 +239,8 @@ void GlDevice::DrawUiList(const UiDrawList& list, const CameraFrame& f, const Ma
     auto draw = [&](const Material& m, uint32_t first, uint32_t count) {
         if (inWorld && DepthTested(m)) glEnable(GL_DEPTH_TEST);
         else glDisable(GL_DEPTH_TEST);
-        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(size_t(first) * sizeof(uint32_t)));
+        if (shortIndices) glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT, (void*)(size_t(first) * sizeof(uint16_t)));
+        else glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(size_t(first) * sizeof(uint32_t)));
     };
     for (const UiBatch& b : batches) {
         bool sourcesBound = false;
