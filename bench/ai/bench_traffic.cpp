@@ -93,10 +93,26 @@ struct CityGame {
         // behind, and the spawning interval grows to 2.5 s as the count nears MaxCount. So every
         // car and pedestrian that comes out is held out, to measure the city with all of them.
         for (; setupFrames < 4 * 60 * 60 && (Out(Kind::Car, false) < kCars || Out(Kind::Human, false) < kPeople); ++setupFrames) {
+            Allow(Kind::Car, kCars);
+            Allow(Kind::Human, kPeople + kCars + 5);
             Frames(1);
             Hold(Kind::Car, false, kCars);
             Hold(Kind::Human, false, kPeople);
         }
+        if (RQ_TrafficSpawner* s = RQ_TrafficSpawner::GetByType(Kind::Car)) s->MaxCount = kCars;
+        if (RQ_TrafficSpawner* s = RQ_TrafficSpawner::GetByType(Kind::Human)) s->MaxCount = kPeople + kCars + 5;
+    }
+    // A pool with none free lends at most the spawner's MaxCount actors in all, the parked cars,
+    // the bots' and player 1's among them: while the traffic comes out, the limit leaves room for
+    // those, and it is the traffic's own number again once the spawner has that many out.
+    static void Allow(Kind kind, int traffic) {
+        RQ_TrafficSpawner* s = RQ_TrafficSpawner::GetByType(kind);
+        RQ_ControlArray* pool = RQ_ControlArray::byType(kind);
+        if (!s || !pool) return;
+        int others = 0;
+        for (const auto& r : pool->used_items)
+            if (RQ_TrafficItem* i = r.get(); i && !i->countedBySpawner) ++others;
+        s->MaxCount = s->count < traffic ? traffic + others : traffic;
     }
     // Player 1 starts on foot beside a car: the enter key gets in.
     void GetIntoTheCar() {

@@ -140,9 +140,46 @@ void Transform::MarkDirty() {
     for (Transform* c : children_) c->MarkDirty();
 }
 
+namespace {
+
+// Mat4::TRS written into m, the same operations in the same order (so the same bits), without
+// the calls and the identity it starts from: every transform read after a move builds one.
+void LocalMatrix(Mat4& r, const Vec3& pos, const Quat& q, const Vec3& scale) {
+    const float n2 = Quat::Dot(q, q);
+    const float s = n2 > 0.0f ? 2.0f / n2 : 0.0f;
+    const float xx = q.x * q.x * s, yy = q.y * q.y * s, zz = q.z * q.z * s;
+    const float xy = q.x * q.y * s, xz = q.x * q.z * s, yz = q.y * q.z * s;
+    const float wx = q.w * q.x * s, wy = q.w * q.y * s, wz = q.w * q.z * s;
+    float* m = r.m;
+    m[0] = 1.0f - (yy + zz);
+    m[1] = xy + wz;
+    m[2] = xz - wy;
+    m[3] = 0;
+    m[4] = xy - wz;
+    m[5] = 1.0f - (xx + zz);
+    m[6] = yz + wx;
+    m[7] = 0;
+    m[8] = xz + wy;
+    m[9] = yz - wx;
+    m[10] = 1.0f - (xx + yy);
+    m[11] = 0;
+    for (int i = 0; i < 3; ++i) {
+        m[i] *= scale.x;
+        m[4 + i] *= scale.y;
+        m[8 + i] *= scale.z;
+    }
+    m[12] = pos.x;
+    m[13] = pos.y;
+    m[14] = pos.z;
+    m[15] = 1;
+}
+
+}  // namespace
+
 void Transform::UpdateCache() const {
     if (!dirty_) return;
-    Mat4 local = Mat4::TRS(localPos_, localRot_, localScale_);
+    Mat4 local;
+    LocalMatrix(local, localPos_, localRot_, localScale_);
     if (parent_) {
         parent_->UpdateCache();
         world_ = parent_->world_ * local;

@@ -1,6 +1,7 @@
 // Scene objects, handles, callbacks, clones and destruction.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,51 @@ TEST_F(ObjectTest, TransformParentingKeepsWorldPoseOrLocalPose) {
     d->transform()->SetAsFirstSibling();
     EXPECT_EQ(d->transform()->GetSiblingIndex(), 0);
     EXPECT_EQ(w.Find("P/C"), c);
+}
+
+// A transform's matrix is its parent's times Mat4::TRS of its local pose, to the bit, whatever the
+// pose (turned, mirrored, squashed, unnormalised on the way in, zero scale); poses read after a
+// move are worked out again.
+TEST_F(ObjectTest, TransformMatricesAreTheProductOfTheLocalPosesToTheBit) {
+    struct Pose {
+        Vec3 pos;
+        Quat rot;
+        Vec3 scale;
+    };
+    const Pose poses[] = {
+        {{0, 0, 0}, Quat(), {1, 1, 1}},
+        {{10.5f, -3.25f, 1e4f}, Quat::Euler(30, 45, 60), {1, 1, 1}},
+        {{-0.001f, 7, 2}, Quat::Euler(-170, 5, 95), {2, 0.5f, -1}},
+        {{1, 2, 3}, Quat(0.3f, -0.4f, 0.1f, 2.0f), {0, 3, 1e-3f}},
+        {{123.456f, 0.1f, -987.6f}, Quat::AngleAxis(179.9f, Vec3(1, 1, 0).Normalized()), {1.5f, 1.5f, 1.5f}},
+    };
+    World& w = tw.world();
+    SceneObject* a = w.CreateObject("A");
+    SceneObject* b = w.CreateObject("B");
+    b->transform()->SetParent(a->transform(), false);
+    auto place = [](Transform* t, const Pose& p) {
+        t->SetLocalPosition(p.pos);
+        t->SetLocalRotation(p.rot);
+        t->SetLocalScale(p.scale);
+    };
+    auto same = [](const Mat4& x, const Mat4& y) {
+        for (int i = 0; i < 16; ++i)
+            if (std::memcmp(&x.m[i], &y.m[i], sizeof(float)) != 0) return false;
+        return true;
+    };
+    for (const Pose& pa : poses)
+        for (const Pose& pb : poses) {
+            place(a->transform(), pa);
+            place(b->transform(), pb);
+            const Transform* ta = a->transform();
+            const Transform* tb = b->transform();
+            const Mat4 ma = Mat4::TRS(ta->localPosition(), ta->localRotation(), ta->localScale());
+            const Mat4 mb = Mat4::TRS(tb->localPosition(), tb->localRotation(), tb->localScale());
+            EXPECT_TRUE(same(tb->localToWorldMatrix(), ma * mb));
+            EXPECT_TRUE(same(ta->localToWorldMatrix(), ma));
+            const Vec3 p = tb->position(), q = ma.MultiplyPoint3x4(tb->localPosition());
+            EXPECT_EQ(std::memcmp(&p, &q, sizeof p), 0);
+        }
 }
 
 TEST_F(ObjectTest, LookAtFacesTheTarget) {

@@ -70,7 +70,13 @@ TEST(RenderGl, DeferredPointLightsShineAsForwardOnes) {
         Vec3 lamp;
         bool fog;
     };
-    const Case cases[] = {{"ahead", {0, 1, 4}, false}, {"round the camera", {0, 2.5f, -4}, false}, {"in fog", {1, 1, 6}, true}};
+    // The lamp's ball seen from inside ("round the camera") and from outside: ahead, in fog, cut by
+    // the screen's edge, and all but reaching the camera.
+    const Case cases[] = {{"ahead", {0, 1, 4}, false},
+                          {"round the camera", {0, 2.5f, -4}, false},
+                          {"in fog", {1, 1, 6}, true},
+                          {"at the screen's edge", {3.5f, 1, -1.35f}, false},
+                          {"just clear of the camera", {0, 2.5f, 1.0f}, false}};
     const int at[][2] = {{80, 60}, {80, 20}, {40, 40}, {120, 30}, {80, 100}};
     for (const Case& c : cases) {
         Color32 px[2][5];

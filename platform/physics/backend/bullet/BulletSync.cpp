@@ -104,7 +104,7 @@ int BulletWorld::WatchBit() {
 
 void BulletWorld::OnColliderTransform(Transform* t) {
     for (Component* comp : t->object()->components()) {
-        auto* col = dynamic_cast<Collider*>(comp);
+        auto* col = detail::As<Collider>(comp);
         ColliderState* s = col ? col->state_ : nullptr;
         if (!s || !s->owner || s->movedQueued) continue;
         s->movedQueued = true;
