@@ -125,6 +125,7 @@ TEST(CarSoundCollision, OneSoundPerCarGateVolumeByStrengthAndParticlesByEntry) {
     const RQ_CarSoundCollision* first = nullptr;
     for (const auto& v : RQ_CarSoundCollision::arr)
         if (v->sound->isPlaying()) first = v.get();
+    ASSERT_NE(first, nullptr);
     EXPECT_FLOAT_EQ(first->sound->volume, 0.4f);  // half of the base volume at 2500
     EXPECT_EQ(first->transform()->position(), cp.point);
     EXPECT_EQ(pooled(1), 1);  // 2000 < 2500 <= 3500: entry 1
