@@ -44,6 +44,11 @@ uint64_t Graphic::NewQuadsId() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+bool Graphic::SameWorldAndColor(const Mat4& wasWorld, Color32 wasColor, const Mat4& world, Color32 color) {
+    return std::memcmp(wasWorld.m, world.m, sizeof world.m) == 0 && wasColor.r == color.r && wasColor.g == color.g &&
+           wasColor.b == color.b && wasColor.a == color.a;
+}
+
 void Graphic::AddKept(UiDrawList& list) const {
     list.AddQuads(kept_.vertices.data(), kept_.vertices.size() / 4, kept_.texture, kept_.material);
 }
@@ -52,8 +57,7 @@ uint64_t Graphic::KeepQuad(const Vec4& r, const Vec4& uv, Color32 color, const s
                            const std::shared_ptr<Material>& material) const {
     const Mat4& world = transform()->localToWorldMatrix();
     QuadMade& m = quadMade_;
-    if (kept_.id && std::memcmp(m.world.m, world.m, sizeof world.m) == 0 && m.rect == r && m.uv == uv &&
-        m.color.r == color.r && m.color.g == color.g && m.color.b == color.b && m.color.a == color.a &&
+    if (kept_.id && SameWorldAndColor(m.world, m.color, world, color) && m.rect == r && m.uv == uv &&
         kept_.texture == texture && kept_.material == material)
         return kept_.id;
     m.world = world;

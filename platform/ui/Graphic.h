@@ -62,6 +62,8 @@ protected:
     };
     // A number for quads made anew.
     static uint64_t NewQuadsId();
+    // Whether quads made under (wasWorld, wasColor) still stand under (world, color): the same bits.
+    static bool SameWorldAndColor(const Mat4& wasWorld, Color32 wasColor, const Mat4& world, Color32 color);
     // Appends the kept quads.
     void AddKept(UiDrawList& list) const;
     // A graphic of one quad keeps it while its rectangle (local; empty: no quad), uv, colour,

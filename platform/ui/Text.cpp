@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/render/Texture.h"
 #include "platform/ui/Font.h"
@@ -127,8 +126,8 @@ uint64_t Text::UpdateQuads() const {
     const std::shared_ptr<Texture2D>& atlas = fp->atlas();
     std::shared_ptr<Material> mat = materialForRendering();
     QuadsMade& m = made_;
-    if (kept_.id && m.layout == laidOut_.id && std::memcmp(m.world.m, world.m, sizeof world.m) == 0 && m.color.r == c.r &&
-        m.color.g == c.g && m.color.b == c.b && m.color.a == c.a && kept_.texture == atlas && kept_.material == mat)
+    if (kept_.id && m.layout == laidOut_.id && SameWorldAndColor(m.world, m.color, world, c) && kept_.texture == atlas &&
+        kept_.material == mat)
         return kept_.id;
     m.world = world;
     m.layout = laidOut_.id;
