@@ -71,10 +71,13 @@ void BulletWorld::SyncPoses(bool bounds, float stepDt) {
             s.poseVersion = t->PoseVersion();
             TeleportBody(s, t->position(), t->rotation(), bounds);
         }
-        // A part on the body's own transform has moved when the body has; the others are
-        // looked at one by one.
-        if (moved && s.ownChild) s.childPoses = true;
-        else
+        // A part on the body's own transform keeps its place in the body while the body moves
+        // and turns, unless the scale of its frame changed; the others are looked at one by one.
+        if (moved && s.ownChild && !s.childPoses) {
+            float scale = 0;
+            if (!s.ownScaleKnown || !detail::EvenChainScale(t, scale) || scale != s.ownScale) s.childPoses = true;
+        }
+        if (!s.childPoses)
             for (ColliderState* c : s.otherChildren)
                 if (c->c && c->tr->PoseVersion() != c->poseVersion) s.childPoses = true;
         if (s.childPoses) UpdateChildPoses(s, bounds);

@@ -109,6 +109,10 @@ struct BodyState {
     // exactly when it does), and whether there is one on its own.
     std::vector<ColliderState*> otherChildren;
     bool ownChild = false;
+    // The even scale of the body's frame when its own parts were last placed (ownScaleKnown):
+    // while it holds, moving or turning the body leaves them where they are in it.
+    bool ownScaleKnown = false;
+    float ownScale = 1;
     ObjectRec rec;
     Vec3 com;               // centre of mass in the object's frame (rotation only, unscaled)
     Vec3 preVelocity;
@@ -144,6 +148,10 @@ struct JointState {
     // It may break: in the solver, with a finite breaking force (the only way one is disabled).
     bool breakable = false;
 };
+
+// Whether every transform from t up is scaled alike on its three axes, and then the scale of t's
+// frame (a part placed in that frame turns with it, unskewed).
+bool EvenChainScale(const Transform* t, float& scale);
 
 // What a Bullet collision object stands for.
 inline const ObjectRec* RecOf(const btCollisionObject* o) {
