@@ -10,6 +10,7 @@
 #include <memory>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -257,7 +258,10 @@ public:
     static detail::ColliderState* Resolve(const detail::ObjectRec* rec, int index);
 
 private:
-    detail::BodyState* FindBodyFor(Collider* c) const;
+    // The body c moves with: the first registered one on its transform or the nearest parent
+    // with one. withBody, when given, holds every transform that has a registered body (the walk
+    // then looks at the components of those alone).
+    detail::BodyState* FindBodyFor(Collider* c, const std::unordered_set<const Transform*>* withBody = nullptr) const;
     void ResolveAttachments();
     void BuildShape(detail::ColliderState& s);
     void RebuildCollider(detail::ColliderState& s);
