@@ -121,9 +121,11 @@ void BulletWorld::OnColliderTransform(Transform* t) {
 void BulletWorld::WriteBackPoses() {
     for (BodyState* s : bodyOrder_) {
         if (!s->inWorld || !s->b) continue;
+        // Kinematic bodies (the animated bones above all) without a move of their own are passed
+        // over without a look at their Bullet body: its kind is the one the body was built as.
+        if (!s->rec.dynamic && !s->moveTarget) continue;
         btRigidBody* rb = s->rb.get();
-        bool kinematic = rb->isKinematicObject();
-        if (kinematic ? !s->moveTarget : !rb->isActive()) continue;
+        if (s->rec.dynamic && !rb->isActive()) continue;
         s->moveTarget = false;
         const btTransform& w = rb->getCenterOfMassTransform();
         Quat r = FromBt(w.getRotation());
