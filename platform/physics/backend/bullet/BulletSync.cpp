@@ -90,8 +90,8 @@ void BulletWorld::SyncPoses(bool bounds, float stepDt) {
         ColliderState& c = *cp;
         c.movedQueued = false;
         if (!c.inWorld || !c.object || !c.c) continue;
-        c.c->transform()->SetWatched(WatchBit(), true);  // the next move is news again
-        uint32_t v = c.c->transform()->PoseVersion();
+        c.tr->SetWatched(WatchBit(), true);  // the next move is news again
+        uint32_t v = c.tr->PoseVersion();
         if (v == c.poseVersion) continue;
         c.poseVersion = v;
         c.object->setWorldTransform(ColliderWorld(c));

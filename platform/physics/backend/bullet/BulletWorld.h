@@ -97,41 +97,42 @@ struct ColliderState {
     bool Moving() const;    // follows a body (a trigger on a body)
 };
 
-struct BodyState {
-    Body* b = nullptr;
+// What the pose sync and the write-back read for every body each step comes first, in one line.
+struct alignas(64) BodyState {
     Transform* tr = nullptr;  // b's transform
-    Ref<Body> ref;
-    uint32_t id = 0;
     std::unique_ptr<btRigidBody> rb;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btEmptyShape> emptyShape;
-    std::vector<ColliderState*> children;  // non-trigger colliders in the compound, by index
-    // The children on other transforms than the body's own (those on its own transform move
-    // exactly when it does), and whether there is one on its own.
-    std::vector<ColliderState*> otherChildren;
+    Body* b = nullptr;
+    uint32_t poseVersion = 0;
+    bool inWorld = false;
+    bool childPoses = false;
+    bool moveTarget = false;
     bool ownChild = false;
     // The even scale of the body's frame when its own parts were last placed (ownScaleKnown):
     // while it holds, moving or turning the body leaves them where they are in it.
     bool ownScaleKnown = false;
     float ownScale = 1;
+    // The children on other transforms than the body's own (those on its own transform move
+    // exactly when it does); ownChild: whether there is one on its own.
+    std::vector<ColliderState*> otherChildren;
     ObjectRec rec;
     Vec3 com;               // centre of mass in the object's frame (rotation only, unscaled)
     Vec3 preVelocity;
-    bool inWorld = false;
     bool dirty = true;
     bool queued = false;
-    bool childPoses = false;
-    bool moveTarget = false;
     bool teleported = false;
-    Vec3 targetPos;
-    Quat targetRot;
-    uint32_t poseVersion = 0;
-    int depth = 0;
     // In the query world its box is brought up to date when a query needs it, and a kinematic
     // body's velocity from its move of the last step when it is asked for.
     bool boundsStale = false;
     mutable bool kinPending = false;
     float kinDt = 0;
+    Ref<Body> ref;
+    uint32_t id = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> emptyShape;
+    std::vector<ColliderState*> children;  // non-trigger colliders in the compound, by index
+    Vec3 targetPos;
+    Quat targetRot;
+    int depth = 0;
     btTransform kinFrom, kinTo;
 };
 
