@@ -92,6 +92,10 @@ public:
     // Components with a given callback among the live ones (render hooks, contacts).
     void ForEachLive(uint32_t callbackBit, const std::function<void(Component*)>& fn) const;
 
+    // Moves on whenever the shape of the trees changes (objects made, re-parented, reordered or
+    // freed, components added): a pass that walked a tree may keep what it found while it stands.
+    uint64_t shapeVersion() const { return shapeVersion_; }
+
     void AddListener(WorldListener* l) { listeners_.push_back(l); }
     void RemoveListener(WorldListener* l);
 
