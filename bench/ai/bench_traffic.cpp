@@ -20,12 +20,14 @@
 #include "ai/RQ_TrafficSpawner.h"
 #include "characters/RQ_PlayerControl.h"
 #include "frame/Quorvane.h"
+#include "frame/RQ_mRandom.h"
 #include "platform/core/App.h"
 #include "platform/core/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FrameProfile.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/input/InputModule.h"
 #include "platform/input/InputScript.h"
@@ -66,6 +68,10 @@ struct CityGame {
     int setupFrames = 0;  // played until the traffic was out
 
     CityGame() {
+        // Seeded, with the manual clock: every run plays the same game, so runs of two builds
+        // measure the same frames.
+        Random::SetRunSeed(21);
+        RQ_mRandom::Seed(21);
         setenv("QV_RENDER", "null", 1);
         Log::SetPrintLevel(LogLevel::Error);
         Layers::Load(App::ContentDir() + "/layers.xml");
@@ -212,6 +218,9 @@ void BM_CityTrafficMinute(benchmark::State& state) {
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["wall_s_per_game_minute"] = wall / double(state.iterations());
+    state.counters["traffic_cars"] = Out(Kind::Car, false);
+    state.counters["pedestrians"] = Out(Kind::Human, false);
+    state.counters["game_s_until_out"] = g.setupFrames / 60.0;
 }
 BENCHMARK(BM_CityTrafficMinute)->Unit(benchmark::kSecond)->Iterations(1);
 

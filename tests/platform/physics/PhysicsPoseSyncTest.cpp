@@ -116,5 +116,63 @@ INSTANTIATE_TEST_SUITE_P(
                       PoseCase{"StaticUnderAMovedParentAtASync", Mover::StaticUnderAParent, Sync::Explicit}),
     [](const ::testing::TestParamInfo<PoseCase>& i) { return std::string(i.param.name); });
 
+// A part on its body's own transform, off the body's centre: moving or turning the body leaves
+// it where it is in the body unless the scale of the body's frame changes its place there.
+enum class Reshape { EvenParentScale, OwnEvenScale, TurnUnderUnevenParentScale };
+
+struct PlaceCase {
+    const char* name;
+    Reshape reshape;
+    const char* layer;
+};
+
+class OwnPartPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(OwnPartPlace, ARayMeetsThePartWhereTheScaleOfItsFramePutsIt) {
+    const PlaceCase& c = GetParam();
+    PhysicsWorld pw;
+    pw.Ground(4, 2);
+    SceneObject* rig = pw.Object("Rig", {0, 1, 0});
+    if (c.reshape == Reshape::TurnUnderUnevenParentScale) rig->transform()->SetLocalScale({1, 1, 2});
+    SceneObject* bone = pw.world().CreateObject("Bone", rig->transform());
+    bone->SetLayer(Layers::NameToLayer(c.layer));
+    Body* b = bone->AddComponent<Body>();
+    b->SetMass(1);
+    b->SetKinematic(true);
+    auto* box = bone->AddComponent<BoxCollider>();
+    box->SetSize({1, 1, 1});
+    box->SetCenter({1, 0, 0});
+    // Turned a quarter about y, the part's offset runs along the parent's stretched z: 2 m off.
+    if (c.reshape == Reshape::TurnUnderUnevenParentScale) bone->transform()->SetLocalRotation(Quat::Euler({0, 90, 0}));
+    pw.Step(2);
+    auto below = [](float x, float z) {
+        RaycastHit h;
+        if (!Physics::Raycast(Ray({x, 10, z}, {0, -1, 0}), h, 20)) return static_cast<SceneObject*>(nullptr);
+        return h.collider ? h.collider->object() : nullptr;
+    };
+    const float zBefore = c.reshape == Reshape::TurnUnderUnevenParentScale ? -2.0f : 0.0f;
+    const float xBefore = c.reshape == Reshape::TurnUnderUnevenParentScale ? 0.0f : 1.0f;
+    ASSERT_EQ(below(xBefore, zBefore), bone);
+    switch (c.reshape) {
+        case Reshape::EvenParentScale: rig->transform()->SetLocalScale({2, 2, 2}); break;
+        case Reshape::OwnEvenScale: bone->transform()->SetLocalScale({2, 2, 2}); break;
+        case Reshape::TurnUnderUnevenParentScale: bone->transform()->SetLocalRotation(Quat::Identity()); break;
+    }
+    pw.Step(1);
+    // Scaled twice, the offset doubles (the box keeps the size it was built with); turned back, the
+    // offset runs along the unstretched x again: 1 m off.
+    const float xAfter = c.reshape == Reshape::TurnUnderUnevenParentScale ? 1.0f : 2.0f;
+    EXPECT_EQ(below(xAfter, 0), bone);
+    EXPECT_NE(below(c.reshape == Reshape::TurnUnderUnevenParentScale ? 2.0f : 1.0f, 0), bone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, OwnPartPlace,
+    ::testing::Values(PlaceCase{"EvenScaleOfTheParent", Reshape::EvenParentScale, "Default"},
+                      PlaceCase{"EvenScaleOfTheParentRayTarget", Reshape::EvenParentScale, "RayCast"},
+                      PlaceCase{"EvenScaleOfTheBodyItself", Reshape::OwnEvenScale, "Default"},
+                      PlaceCase{"TurnUnderAnUnevenlyScaledParent", Reshape::TurnUnderUnevenParentScale, "Default"}),
+    [](const ::testing::TestParamInfo<PlaceCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace eng::test

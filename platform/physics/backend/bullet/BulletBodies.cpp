@@ -54,6 +54,7 @@ void BulletWorld::RebuildBody(BodyState& s) {
         s.compound->addChildShape(ChildTransform(s, *c), c->shape.get());
         c->poseVersion = c->c->transform()->PoseVersion();
     }
+    s.ownScaleKnown = detail::EvenChainScale(t, s.ownScale);
     bool empty = s.children.empty();
     btRigidBody* rb = s.rb.get();
     rb->setCollisionShape(empty ? static_cast<btCollisionShape*>(s.emptyShape.get()) : s.compound.get());
@@ -117,6 +118,17 @@ void BulletWorld::ApplyBodySettings(BodyState& s) {
     }
 }
 
+bool detail::EvenChainScale(const Transform* t, float& scale) {
+    float f = 1;
+    for (; t; t = t->parent()) {
+        const Vec3 l = t->localScale();
+        if (l.x != l.y || l.y != l.z) return false;
+        f *= l.x;
+    }
+    scale = f;
+    return true;
+}
+
 namespace {
 
 // Whether two child placements differ by more than rounding (a tenth of a millimetre, or the
@@ -134,6 +146,7 @@ bool ChildMoved(const btTransform& a, const btTransform& b) {
 void BulletWorld::UpdateChildPoses(BodyState& s, bool bounds) {
     s.childPoses = false;
     if (!s.compound || s.children.empty()) return;
+    s.ownScaleKnown = detail::EvenChainScale(s.tr, s.ownScale);
     // A collider's transform also changes whenever its body moves (the collider on the body's own
     // object above all), while its place in the body stays: only a real change of place costs the
     // compound's bounds and the broadphase update.

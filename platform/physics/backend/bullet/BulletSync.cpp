@@ -71,10 +71,13 @@ void BulletWorld::SyncPoses(bool bounds, float stepDt) {
             s.poseVersion = t->PoseVersion();
             TeleportBody(s, t->position(), t->rotation(), bounds);
         }
-        // A part on the body's own transform has moved when the body has; the others are
-        // looked at one by one.
-        if (moved && s.ownChild) s.childPoses = true;
-        else
+        // A part on the body's own transform keeps its place in the body while the body moves
+        // and turns, unless the scale of its frame changed; the others are looked at one by one.
+        if (moved && s.ownChild && !s.childPoses) {
+            float scale = 0;
+            if (!s.ownScaleKnown || !detail::EvenChainScale(t, scale) || scale != s.ownScale) s.childPoses = true;
+        }
+        if (!s.childPoses)
             for (ColliderState* c : s.otherChildren)
                 if (c->c && c->tr->PoseVersion() != c->poseVersion) s.childPoses = true;
         if (s.childPoses) UpdateChildPoses(s, bounds);
@@ -118,9 +121,11 @@ void BulletWorld::OnColliderTransform(Transform* t) {
 void BulletWorld::WriteBackPoses() {
     for (BodyState* s : bodyOrder_) {
         if (!s->inWorld || !s->b) continue;
+        // Kinematic bodies (the animated bones above all) without a move of their own are passed
+        // over without a look at their Bullet body: its kind is the one the body was built as.
+        if (!s->rec.dynamic && !s->moveTarget) continue;
         btRigidBody* rb = s->rb.get();
-        bool kinematic = rb->isKinematicObject();
-        if (kinematic ? !s->moveTarget : !rb->isActive()) continue;
+        if (s->rec.dynamic && !rb->isActive()) continue;
         s->moveTarget = false;
         const btTransform& w = rb->getCenterOfMassTransform();
         Quat r = FromBt(w.getRotation());

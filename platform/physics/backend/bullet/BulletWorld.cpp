@@ -275,8 +275,9 @@ void BulletWorld::Queue(BodyState* s) {
     dirtyBodies_.push_back(s);
 }
 
-BodyState* BulletWorld::FindBodyFor(Collider* c) const {
+BodyState* BulletWorld::FindBodyFor(Collider* c, const std::unordered_set<const Transform*>* withBody) const {
     for (Transform* t = c->transform(); t; t = t->parent()) {
+        if (withBody && !withBody->count(t)) continue;
         for (Component* comp : t->object()->components())
             if (auto* b = detail::As<Body>(comp))
                 if (b->state_ && !b->IsDestroyed()) return b->state_;
@@ -286,9 +287,16 @@ BodyState* BulletWorld::FindBodyFor(Collider* c) const {
 
 void BulletWorld::ResolveAttachments() {
     attachDirty_ = false;
+    // Every collider's parents are walked (a collider may have been moved under a body or away
+    // from one since): among ~10,000 still colliders, only the transforms with a body need their
+    // components looked at.
+    std::unordered_set<const Transform*> withBody;
+    withBody.reserve(bodies_.size());
+    for (auto& b : bodies_)
+        if (b->b) withBody.insert(b->tr);
     for (auto& c : colliders_) {
         if (!c->c) continue;
-        BodyState* nb = FindBodyFor(c->c);
+        BodyState* nb = FindBodyFor(c->c, &withBody);
         if (nb == c->body) continue;
         if (c->body) {
             RemoveJointsOf(c->body);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -109,6 +110,10 @@ struct BodyState {
     // exactly when it does), and whether there is one on its own.
     std::vector<ColliderState*> otherChildren;
     bool ownChild = false;
+    // The even scale of the body's frame when its own parts were last placed (ownScaleKnown):
+    // while it holds, moving or turning the body leaves them where they are in it.
+    bool ownScaleKnown = false;
+    float ownScale = 1;
     ObjectRec rec;
     Vec3 com;               // centre of mass in the object's frame (rotation only, unscaled)
     Vec3 preVelocity;
@@ -144,6 +149,10 @@ struct JointState {
     // It may break: in the solver, with a finite breaking force (the only way one is disabled).
     bool breakable = false;
 };
+
+// Whether every transform from t up is scaled alike on its three axes, and then the scale of t's
+// frame (a part placed in that frame turns with it, unskewed).
+bool EvenChainScale(const Transform* t, float& scale);
 
 // What a Bullet collision object stands for.
 inline const ObjectRec* RecOf(const btCollisionObject* o) {
@@ -249,7 +258,10 @@ public:
     static detail::ColliderState* Resolve(const detail::ObjectRec* rec, int index);
 
 private:
-    detail::BodyState* FindBodyFor(Collider* c) const;
+    // The body c moves with: the first registered one on its transform or the nearest parent
+    // with one. withBody, when given, holds every transform that has a registered body (the walk
+    // then looks at the components of those alone).
+    detail::BodyState* FindBodyFor(Collider* c, const std::unordered_set<const Transform*>* withBody = nullptr) const;
     void ResolveAttachments();
     void BuildShape(detail::ColliderState& s);
     void RebuildCollider(detail::ColliderState& s);
