@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Check.h"
+#include "platform/core/DestroyHooks.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -378,6 +379,19 @@ SceneObject* World::Clone(const SceneObject* original, const Vec3& pos, const Qu
 }
 
 // ---- destruction ------------------------------------------------------------------------------
+namespace {
+LoneDestroyHook loneDestroyHooks[4] = {};
+}  // namespace
+
+bool AddLoneDestroyHook(LoneDestroyHook hook) {
+    for (auto& h : loneDestroyHooks)
+        if (!h) {
+            h = hook;
+            return true;
+        }
+    return false;
+}
+
 void World::MarkDestroyed(SceneObject* o) {
     o->destroyed_ = true;
     for (Component* c : o->componentPtrs_) c->destroyed_ = true;
@@ -399,6 +413,8 @@ void World::Destroy(Component* c) {
     }
     c->destroyed_ = true;
     destroyComponents_.push_back(c);
+    for (LoneDestroyHook h : loneDestroyHooks)
+        if (h) h(c);
 }
 
 void World::KillRoutines(Component* c) {

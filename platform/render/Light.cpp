@@ -15,6 +15,7 @@ std::vector<Light*>& Registry() {
 Light::~Light() { Unregister(); }
 void Light::OnEnable() {
     if (index_ >= 0) return;
+    world_ = object()->world();
     index_ = int(Registry().size());
     Registry().push_back(this);
 }

@@ -42,10 +42,13 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     static const std::vector<Light*>& Active();
+    // Its object's world, for a light that has been enabled (the lights' list holds only those).
+    const World* EnabledWorld() const { return world_; }
 
 private:
     void Unregister();
     int index_ = -1;
+    const World* world_ = nullptr;  // kept from the first enable: objects stay in their world
 };
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };

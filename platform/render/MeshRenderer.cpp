@@ -1,11 +1,20 @@
 #include "platform/render/MeshRenderer.h"
 
+#include "platform/core/DestroyHooks.h"
 #include "platform/render/RendererIndex.h"
 
 namespace eng {
 
 QV_COMPONENT(MeshFilter);
 QV_COMPONENT(MeshRenderer);
+
+namespace {
+// A mesh filter destroyed on its own: the renderers' cached filters look again.
+void OnLoneDestroy(Component* c) {
+    if (dynamic_cast<MeshFilter*>(c)) MeshFilter::Destroyed();
+}
+const bool loneDestroyHooked = AddLoneDestroyHook(&OnLoneDestroy);
+}  // namespace
 
 namespace {
 std::vector<MeshRenderer*>& Registry() {
@@ -35,13 +44,17 @@ void MeshFilter::TellRenderers() {
     const SceneObject* o = object();
     if (!o) return;
     for (Component* c : o->components())
-        if (auto* r = dynamic_cast<MeshRenderer*>(c)) RendererIndex::Get().Changed(r);
+        if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+            r->filterGeneration_ = 0;  // its cached mesh may be this filter's old one
+            RendererIndex::Get().Changed(r);
+        }
 }
 
 MeshRenderer::~MeshRenderer() { Unregister(); }
 
 void MeshRenderer::OnEnable() {
     if (index_ >= 0) return;
+    world_ = object()->world();
     index_ = int(Registry().size());
     Registry().push_back(this);
     RendererIndex::Get().Add(this);
@@ -81,20 +94,23 @@ std::shared_ptr<Material> MeshRenderer::material() {
 }
 
 MeshFilter* MeshRenderer::filter() const {
-    if (filterGeneration_ != MeshFilter::Generation() || (filter_ && filter_->IsDestroyed())) {
+    // A filter is destroyed either on its own (the generation moves) or with its object, this
+    // renderer's too: a destroyed renderer looks again.
+    if (filterGeneration_ != MeshFilter::Generation() || IsDestroyed()) {
         filter_ = object()->GetComponent<MeshFilter>();
-        filterGeneration_ = MeshFilter::Generation();
+        Mesh* m = filter_ ? filter_->mesh.get() : nullptr;
+        if (m != mesh_) boundsPose_ = ~0u;  // another mesh: the box is measured again
+        mesh_ = m;
+        filterGeneration_ = IsDestroyed() ? 0 : MeshFilter::Generation();
     }
     return filter_;
 }
 
 Bounds MeshRenderer::bounds() const {
     const Transform* t = transform();
-    MeshFilter* f = filter();
-    const Mesh* m = f ? f->mesh.get() : nullptr;
+    const Mesh* m = FilterMesh();
     uint32_t mv = m ? m->Version() : 0;
-    if (t != boundsTransform_ || t->PoseVersion() != boundsPose_ || mv != boundsMesh_) {
-        boundsTransform_ = t;
+    if (t->PoseVersion() != boundsPose_ || mv != boundsMesh_) {
         boundsPose_ = t->PoseVersion();
         boundsMesh_ = mv;
         bounds_ = m ? Bounds::Transformed(m->bounds, t->localToWorldMatrix()) : Bounds(t->position(), Vec3());

@@ -68,6 +68,8 @@ public:
 
     // Changes with every filter made or freed anywhere (the renderers' cached filters follow it).
     static uint64_t Generation() { return generation_; }
+    // A filter was destroyed on its own (its object stays): moves the generation.
+    static void Destroyed() { ++generation_; }
 
 private:
     friend class MeshSlot;
@@ -77,14 +79,16 @@ private:
 };
 
 class MeshRenderer : public Component {
-    // What culling reads of every renderer it is handed (the filter and the cached box) comes
-    // first, on the line after the component's own.
+    friend class MeshFilter;
+    // What culling reads of every renderer it is handed (the filter and its mesh, the world, the
+    // cached box) comes first, on the line after the component's own.
     mutable MeshFilter* filter_ = nullptr;
     mutable uint64_t filterGeneration_ = 0;
-    mutable const Transform* boundsTransform_ = nullptr;
-    mutable uint32_t boundsPose_ = ~0u;
-    mutable uint32_t boundsMesh_ = 0;
+    mutable Mesh* mesh_ = nullptr;  // filter_'s mesh (its filter tells it of another)
+    const World* world_ = nullptr;  // its object's (kept from the first enable: objects stay in their world)
     mutable Bounds bounds_;
+    mutable uint32_t boundsPose_ = ~0u;  // no pose yet (a transform starts at 0 and counts up)
+    mutable uint32_t boundsMesh_ = 0;
     int index_ = -1;
     bool instanced_ = false;
 
@@ -105,10 +109,24 @@ public:
     std::shared_ptr<Material> material();
     bool HasInstanceMaterials() const { return instanced_; }
 
-    // The object's mesh filter (cached; found again once a filter anywhere is made or freed).
+    // The object's mesh filter (cached; found again once a filter anywhere is made, freed or
+    // destroyed, or this one is handed another mesh).
     MeshFilter* filter() const;
+    // The mesh of filter() (null without a filter or a mesh), read without touching the filter.
+    Mesh* FilterMesh() const {
+        filter();
+        return mesh_;
+    }
+    // Its object's world, for a renderer that has been enabled (the renderers' list holds only those).
+    const World* EnabledWorld() const { return world_; }
     // World-space box around the mesh (zero-size at the object's position without a mesh).
     virtual Bounds bounds() const;
+    // A box sure to hold bounds(), when one comes more cheaply than bounds() itself (false: none
+    // does). A test that this box fails, bounds() fails too.
+    virtual bool LooseBounds(Bounds& out) const {
+        (void)out;
+        return false;
+    }
     // True when bounds() follows from this object's pose and its mesh alone (a skinned renderer's
     // follows its bones): such a renderer may wait in the spatial index while it stays put.
     virtual bool BoundsFollowPose() const { return true; }

@@ -2,6 +2,7 @@
 // runs the render hooks and hands the backend one frame description, followed by the camera
 // canvases over its picture; then the screen canvases over everything, and the frame is shown.
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -37,14 +38,33 @@ int CollectInOrder(const RendererIndex::Query& q, std::vector<RendererIndex::Fou
     out.clear();
     int left = 0;
     RendererIndex::Get().Collect(q, out, &left);
-    // The list positions are unique, so the order is strict.
-    std::sort(out.begin(), out.end(), [](const RendererIndex::Found& a, const RendererIndex::Found& b) { return a.order < b.order; });
+    // The list positions are unique and below the list's size: one bit per position puts them
+    // in order (the words set are cleared on the way out).
+    static std::vector<uint64_t> bits;
+    static std::vector<RendererIndex::Found> at;
+    const size_t n = MeshRenderer::Active().size();
+    if (bits.size() < n / 64 + 1) bits.resize(n / 64 + 1, 0);
+    if (at.size() < n) at.resize(n);
+    for (const RendererIndex::Found& f : out) {
+        if (size_t(f.order) >= at.size()) {
+            at.resize(size_t(f.order) + 1);
+            bits.resize(size_t(f.order) / 64 + 1, 0);
+        }
+        bits[size_t(f.order) >> 6] |= uint64_t(1) << (f.order & 63);
+        at[size_t(f.order)] = f;
+    }
+    out.clear();
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (uint64_t b = bits[w]; b; b &= b - 1) out.push_back(at[w * 64 + size_t(std::countr_zero(b))]);
+    std::fill(bits.begin(), bits.end(), 0);
     return left;
 }
 
 // The opaque items by queue, material and distance. The sort runs over small keys and each item
 // moves once; std::sort takes the same steps for the same answers of the comparison, so the
-// order (equal keys included) is the one sorting the items themselves gives.
+// order (equal keys included) is the one sorting the items themselves gives. Where queue and
+// material fit one word and no distance is NaN, the keys are two integers that compare as the
+// three fields do (a distance's bits made to order as the float does, -0 as 0).
 void SortOpaque(std::vector<gfx::DrawItem>& items) {
     struct Key {
         int queue;
@@ -52,20 +72,44 @@ void SortOpaque(std::vector<gfx::DrawItem>& items) {
         float distance;
         uint32_t item;
     };
+    struct Packed {
+        uint64_t high;  // queue, material
+        uint32_t low;   // distance
+        uint32_t item;
+    };
     static std::vector<Key> keys;
+    static std::vector<Packed> packed;
     static std::vector<gfx::DrawItem> sorted;
     keys.clear();
     keys.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        keys.push_back({items[i].material->renderQueue(), items[i].material, items[i].distance, uint32_t(i)});
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.material != b.material) return a.material < b.material;
-        return a.distance < b.distance;
-    });
+    bool fits = true;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Key k{items[i].material->renderQueue(), items[i].material, items[i].distance, uint32_t(i)};
+        fits = fits && k.queue >= 0 && k.queue < 0x10000 && (uintptr_t(k.material) >> 48) == 0 && !std::isnan(k.distance);
+        keys.push_back(k);
+    }
     sorted.clear();
     sorted.reserve(keys.size());
-    for (const Key& k : keys) sorted.push_back(std::move(items[k.item]));
+    if (fits) {
+        packed.clear();
+        packed.reserve(keys.size());
+        for (const Key& k : keys) {
+            uint32_t bits = std::bit_cast<uint32_t>(k.distance == 0 ? 0.0f : k.distance);
+            bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+            packed.push_back({(uint64_t(uint32_t(k.queue)) << 48) | uint64_t(uintptr_t(k.material)), bits, k.item});
+        }
+        std::sort(packed.begin(), packed.end(), [](const Packed& a, const Packed& b) {
+            return a.high != b.high ? a.high < b.high : a.low < b.low;
+        });
+        for (const Packed& k : packed) sorted.push_back(std::move(items[k.item]));
+    } else {
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            if (a.queue != b.queue) return a.queue < b.queue;
+            if (a.material != b.material) return a.material < b.material;
+            return a.distance < b.distance;
+        });
+        for (const Key& k : keys) sorted.push_back(std::move(items[k.item]));
+    }
     items.swap(sorted);
     sorted.clear();
 }
@@ -97,6 +141,15 @@ std::shared_ptr<Material> DefaultParticleMaterial() {
 bool Live(const Component* c, const World* w) {
     const SceneObject* o = c->object();
     return o->world() == w && !o->IsTemplate() && o->activeInHierarchy() && c->enabled() && !c->IsDestroyed();
+}
+// The same for an enabled renderer, reading its own copy of the world.
+bool Live(const MeshRenderer* r, const World* w) {
+    const SceneObject* o = r->object();
+    return r->EnabledWorld() == w && !o->IsTemplate() && o->activeInHierarchy() && r->enabled() && !r->IsDestroyed();
+}
+bool Live(const Light* l, const World* w) {
+    const SceneObject* o = l->object();
+    return l->EnabledWorld() == w && !o->IsTemplate() && o->activeInHierarchy() && l->enabled() && !l->IsDestroyed();
 }
 
 }  // namespace
@@ -262,12 +315,16 @@ void RenderModule::RenderCamera(Camera* cam) {
     visible_.clear();
     for (const RendererIndex::Found& found : candidates) {
         MeshRenderer* r = found.r;
-        const int layer = r->object()->layer();
+        const int layer = found.layer;
         if (!Live(r, w) || !cam->SeesLayer(layer)) continue;
-        MeshFilter* mf = r->filter();
-        if (!mf || !mf->mesh) continue;
-        const Bounds b = r->bounds();
-        if (!ft.Visible(b) || (cullSq[layer & 31] > 0 && SqrDistanceToBox(f.position, b) > cullSq[layer & 31])) {
+        if (!r->FilterMesh()) continue;
+        const float layerCullSq = cullSq[layer & 31];
+        auto outside = [&](const Bounds& b) {
+            return !ft.Visible(b) || (layerCullSq > 0 && SqrDistanceToBox(f.position, b) > layerCullSq);
+        };
+        // A box around its box, where there is a cheaper one, answers for what lies well outside.
+        Bounds loose;
+        if ((r->LooseBounds(loose) && outside(loose)) || outside(r->bounds())) {
             ++stats_.culled;
             continue;
         }
@@ -360,9 +417,22 @@ void RenderModule::RenderCamera(Camera* cam) {
         if (l.type == LightType::Directional) return -1.0f;
         return std::max((l.position - f.position).Magnitude() - l.range, 0.0f);
     };
-    if (f.lights.size() > 2)
-        std::stable_sort(f.lights.begin() + (sun ? 1 : 0), f.lights.end(),
-                         [&reach](const gfx::LightItem& a, const gfx::LightItem& b) { return reach(a) < reach(b); });
+    if (f.lights.size() > 2) {
+        // Each light's reach worked out once, then the same stable sort by it.
+        struct Reach {
+            float reach;
+            uint32_t item;
+        };
+        static std::vector<Reach> keys;
+        static std::vector<gfx::LightItem> sorted;
+        const size_t first = sun ? 1 : 0;
+        keys.clear();
+        for (size_t i = first; i < f.lights.size(); ++i) keys.push_back({reach(f.lights[i]), uint32_t(i)});
+        std::stable_sort(keys.begin(), keys.end(), [](const Reach& a, const Reach& b) { return a.reach < b.reach; });
+        sorted.assign(f.lights.begin(), f.lights.begin() + long(first));
+        for (const Reach& k : keys) sorted.push_back(f.lights[k.item]);
+        f.lights.swap(sorted);
+    }
 
     // The sun's shadow map covers the first stretch of the view.
     if (sun && sun->shadows != LightShadows::None) {
@@ -388,9 +458,11 @@ void RenderModule::RenderCamera(Camera* cam) {
         CollectInOrder(sq, candidates);
         for (const RendererIndex::Found& found : candidates) {
             MeshRenderer* r = found.r;
-            if (r->shadowCastingMode == ShadowCastingMode::Off || !Live(r, w) || !cam->SeesLayer(r->object()->layer())) continue;
+            if (r->shadowCastingMode == ShadowCastingMode::Off || !Live(r, w) || !cam->SeesLayer(found.layer)) continue;
             MeshFilter* mf = r->filter();
-            if (!mf || !mf->mesh || !st.Visible(r->bounds())) continue;
+            if (!mf || !mf->mesh) continue;
+            Bounds loose;
+            if ((r->LooseBounds(loose) && !st.Visible(loose)) || !st.Visible(r->bounds())) continue;
             int subs = std::max(mf->mesh->SubMeshCount(), 1);
             const std::vector<Mat4>* skin = r->SkinMatrices();
             for (int s = 0; s < subs; ++s) {

@@ -252,7 +252,7 @@ void RendererIndex::NextFrame() {
 void RendererIndex::Collect(const Query& q, std::vector<Found>& out, int* outOfView) const {
     if (!enabled) {
         const auto& all = MeshRenderer::Active();
-        for (size_t i = 0; i < all.size(); ++i) out.push_back({int(i), all[i]});
+        for (size_t i = 0; i < all.size(); ++i) out.push_back({int(i), all[i]->object()->layer() & 31, all[i]});
         return;
     }
     int left = 0;
@@ -278,26 +278,29 @@ void RendererIndex::Collect(const Query& q, std::vector<Found>& out, int* outOfV
         }
         for (const Entry& e : c.items) {
             if (!((q.layers >> e.layer) & 1u)) continue;
-            if (q.frustum.Visible(e.box)) out.push_back({e.order, e.r});
+            if (q.frustum.Visible(e.box)) out.push_back({e.order, e.layer, e.r});
             else ++left;
         }
     }
     for (const Entry& e : large_) {
         if (!((q.layers >> e.layer) & 1u)) continue;
-        if (q.frustum.Visible(e.box)) out.push_back({e.order, e.r});
+        if (q.frustum.Visible(e.box)) out.push_back({e.order, e.layer, e.r});
         else ++left;
     }
     for (const Mover& m : moving_) {
         if (!((q.layers >> m.layer) & 1u)) continue;
-        if (settled_ && m.haveBox) {
-            // Its box as the caller would measure it: the same tests the caller makes.
+        if (m.haveBox) {
+            // Its box as the caller would measure it, the same tests the caller makes: the box of
+            // NextFrame while no game code ran since, else measured again (game code may have
+            // moved it; the caller then finds the box up to date).
+            const Bounds b = settled_ ? m.box : m.r->bounds();
             const float cullSq = q.cullSq ? q.cullSq[m.layer] : 0;
-            if (!q.frustum.Visible(m.box) || (cullSq > 0 && SqrDistanceToBox(q.eye, m.box) > cullSq)) {
+            if (!q.frustum.Visible(b) || (cullSq > 0 && SqrDistanceToBox(q.eye, b) > cullSq)) {
                 ++left;
                 continue;
             }
         }
-        out.push_back({m.order, m.r});
+        out.push_back({m.order, m.layer, m.r});
     }
     if (outOfView) *outOfView += left;
 }

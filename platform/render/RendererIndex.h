@@ -18,8 +18,9 @@
 // in the renderers' list, so a query reads neither renderer nor object of what it leaves out and
 // hands out its finds with the key of the walk's order. A moving renderer's box is measured once
 // per frame, before the cameras; until game code runs again (the first render hook), a query
-// leaves out the moving renderers whose box lies outside the view. After that it hands out every
-// moving renderer on a layer it sees.
+// leaves out the moving renderers whose box lies outside the view. After that (the shadow pass,
+// later cameras) it asks each moving renderer with a mesh for its box again (the renderer's own
+// cache answers for those that did not move) and leaves out the same ones.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -73,9 +74,10 @@ public:
         uint32_t layers = ~0u;   // layers seen
         const float* cullSq = nullptr;  // per layer: squared cull distance, 0 for none (null: none)
     };
-    // A renderer found, with its place in the renderers' list.
+    // A renderer found, with its place in the renderers' list and its object's layer (0-31).
     struct Found {
         int order;
+        int layer;
         MeshRenderer* r;
     };
     // Every renderer whose box may meet the query (in no particular order). Adds to *outOfView

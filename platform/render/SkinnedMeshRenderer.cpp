@@ -1,6 +1,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/QualitySettings.h"
 
@@ -81,6 +82,66 @@ const std::vector<Mat4>& SkinnedMeshRenderer::BoneMatrices() const {
 const std::vector<Mat4>* SkinnedMeshRenderer::SkinMatrices() const {
     Refresh();
     return palette_.empty() ? nullptr : &palette_;
+}
+
+bool SkinnedMeshRenderer::LooseBounds(Bounds& out) const {
+    // bounds() puts each bone's reach around toWorld * toLocal * bone * bindPose * bindPos, which
+    // is the bone's own position up to rounding: toWorld * toLocal is the identity and bindPos is
+    // where bindPose takes the origin from. The box here is the same reach around the bones'
+    // positions, grown by far more than that rounding can be, so it holds the box of bounds().
+    const Mesh* m = FilterMesh();
+    if (!m || m->bindPoses.empty() || m != paletteMesh_ || m->Version() != paletteMeshVersion_) return false;
+    const size_t n = m->bindPoses.size();
+    if (reach_.size() != n || bindPos_.size() != n) return false;
+    const Transform* self = transform();
+    // The rounding of toWorld * toLocal grows with how unevenly the scales along the way stretch.
+    float spread = 1;
+    for (const Transform* p = self; p; p = p->parent()) {
+        const Vec3 l = p->localScale();
+        const float lo = std::min({std::fabs(l.x), std::fabs(l.y), std::fabs(l.z)});
+        const float hi = std::max({std::fabs(l.x), std::fabs(l.y), std::fabs(l.z)});
+        if (!(lo > 0)) return false;
+        spread *= hi / lo;
+    }
+    if (!(spread <= 4)) return false;
+    const Vec3 scale = self->lossyScale();
+    const float s = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    const Mat4* toWorld = nullptr;
+    bool any = false;
+    Vec3 lo, hi;
+    float size = 0;
+    for (size_t b = 0; b < n; ++b) {
+        if (reach_[b] <= 0) continue;
+        const Transform* t = b < bones.size() ? bones[b].get() : nullptr;
+        Vec3 c;
+        if (t) {
+            c = t->position();
+        } else {
+            // A missing bone stays where the mesh was modelled: the same sum as bounds() makes.
+            if (!toWorld) toWorld = &self->localToWorldMatrix();
+            c = toWorld->MultiplyPoint3x4(bindPos_[b]);
+        }
+        const Vec3 r = Vec3::One() * (reach_[b] * s);
+        size = std::max({size, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z), reach_[b] * s});
+        if (!any) {
+            lo = c - r;
+            hi = c + r;
+            any = true;
+        } else {
+            lo = Vec3::Min(lo, c - r);
+            hi = Vec3::Max(hi, c + r);
+        }
+    }
+    if (!any) return false;
+    const Vec3 at = self->position();
+    size = std::max({size, std::fabs(at.x), std::fabs(at.y), std::fabs(at.z)});
+    const float margin = 0.05f + 1e-3f * size;
+    const Vec3 grow = Vec3::One() * margin;
+    lo = lo - grow;
+    hi = hi + grow;
+    out = Bounds((lo + hi) * 0.5f, hi - lo);
+    return std::isfinite(out.center.x) && std::isfinite(out.center.y) && std::isfinite(out.center.z) && std::isfinite(out.extents.x) &&
+           std::isfinite(out.extents.y) && std::isfinite(out.extents.z);
 }
 
 Bounds SkinnedMeshRenderer::bounds() const {

@@ -28,6 +28,9 @@ public:
     const std::vector<Mat4>& BoneMatrices() const;
     const std::vector<Mat4>* SkinMatrices() const override;
     Bounds bounds() const override;
+    // Around the bones' positions, without the palette: once the mesh was measured, and while the
+    // renderer's scale is near uniform.
+    bool LooseBounds(Bounds& out) const override;
     bool BoundsFollowPose() const override { return false; }
     // Bones per vertex the current quality draws with (2 or 4).
     static int WeightsPerVertex();

@@ -26,12 +26,17 @@ public:
     // A new record at the end of this frame's list, every field empty. It is one of the last
     // frame's, so its texts keep their buffers: a frame's records need no allocations of their own.
     DrawRecord& NewRecord() {
-        if (records_.size() >= spare_.size()) return records_.emplace_back();
-        DrawRecord& r = records_.emplace_back(std::move(spare_[records_.size()]));
+        DrawRecord& r = ReusedRecord();
         r.camera.clear();
         r.pass.clear();
         r.target.clear();
         r.object.clear();
+        return r;
+    }
+    // The same with its texts as they were: the caller sets every one.
+    DrawRecord& ReusedRecord() {
+        if (records_.size() >= spare_.size()) return records_.emplace_back();
+        DrawRecord& r = records_.emplace_back(std::move(spare_[records_.size()]));
         r.mesh = nullptr;
         r.material = nullptr;
         r.skin = nullptr;
@@ -40,11 +45,12 @@ public:
     }
 
     void Add(const CameraFrame& f, const char* pass, const char* target, const DrawItem& d) {
-        DrawRecord& r = NewRecord();
+        DrawRecord& r = ReusedRecord();
         r.camera = f.name;
         r.pass = pass;
         r.target = target;
         if (d.renderer) r.object = d.renderer->object()->name;
+        else r.object.clear();
         r.mesh = d.mesh.get();
         r.material = d.material;
         r.skin = d.skin;

@@ -211,6 +211,43 @@ TEST(RenderNull, MaterialsPerSubMeshShadowModesAndPaths) {
     EXPECT_FALSE(has("CasterOnly", "GBuffer", nullptr));
 }
 
+// Opaque draws go by render queue, then material, then distance along the view, near first;
+// distances behind the camera (a large box around it) and at zero included.
+TEST(RenderNull, OpaqueDrawsGoByQueueMaterialAndDistance) {
+    RenderWorld rw(RenderBackend::Null);
+    rw.AddCamera("Cam", {0, 0, -10}, {0, 0, 0});
+    auto late = RenderWorld::Flat("Standard", Color::White());
+    late->SetRenderQueue(2450);
+    auto early = RenderWorld::Flat("Standard", Color::White());
+    early->SetRenderQueue(1000);
+    const std::shared_ptr<Material> mats[] = {RenderWorld::Flat("Standard", Color::White()), RenderWorld::Flat("Standard", Color::White()), late,
+                                              early};
+    struct Item {
+        const char* name;
+        int mat;
+        float z;  // along the view from the camera at z -10
+        float size;
+    };
+    const Item items[] = {{"A", 0, 30, 1},   {"B", 1, -9, 1},    {"C", 0, 2, 1},    {"D", 2, 12, 1},   {"E", 3, 40, 1}, {"F", 1, -16, 40},
+                          {"G", 0, -10, 30}, {"H", 3, -13, 30}, {"I", 2, 0.5f, 1}, {"J", 1, 17, 1}, {"K", 1, -12, 30}};
+    for (const Item& it : items) rw.AddMesh(it.name, MeshGen::Box(Vec3::One() * it.size), mats[it.mat], {0, 0, it.z});
+    rw.Step();
+    std::vector<std::string> drawn;
+    for (const DrawRecord& d : Render::Records())
+        if (d.pass == "Forward") drawn.push_back(d.object);
+    std::vector<Item> want(std::begin(items), std::end(items));
+    std::sort(want.begin(), want.end(), [&](const Item& a, const Item& b) {
+        const Material* ma = mats[a.mat].get();
+        const Material* mb = mats[b.mat].get();
+        if (ma->renderQueue() != mb->renderQueue()) return ma->renderQueue() < mb->renderQueue();
+        if (ma != mb) return ma < mb;
+        return a.z < b.z;
+    });
+    std::vector<std::string> expected;
+    for (const Item& it : want) expected.push_back(it.name);
+    EXPECT_EQ(drawn, expected);
+}
+
 TEST(RenderNull, InstanceMaterialsAreCopiesSharedOnesAreNot) {
     RenderWorld rw(RenderBackend::Null);
     auto shared = RenderWorld::Flat("Standard", Color::White());

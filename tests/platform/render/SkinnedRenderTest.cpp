@@ -2,6 +2,9 @@
 // pass too, culled by where the bones are, with two or four bones per vertex by quality.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderTestSupport.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -102,6 +105,54 @@ TEST(SkinnedRender, IsCulledWhereItsBonesAreNotWhereItsObjectIs) {
     Bounds b = bar.renderer->bounds();
     EXPECT_NEAR(b.center.z, 10, 0.5f);
     EXPECT_GT(b.Max().y, 1.9f);
+}
+
+// Culling first tries the box around the bones' positions: it must hold the box of the palette in
+// every pose it is given for, stay close around it, and not be given before the mesh was measured
+// or under an uneven scale.
+TEST(SkinnedRender, TheLooseBoxHoldsTheBoxOfThePalette) {
+    struct Case {
+        const char* name;
+        Vec3 at;
+        Vec3 euler;
+        Vec3 scale;
+        bool dropUpper;  // the upper bone not given: it stays where the mesh was modelled
+        Vec3 lowerAt;    // moved there (world), with the upper one bent
+        bool given;
+    };
+    const Case cases[] = {
+        {"standing", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, false, {0, 0, 0}, true},
+        {"far and turned", {3000, 5, -2000}, {0, 70, 0}, {1, 1, 1}, false, {3001, 6, -1999}, true},
+        {"grown", {4, 0, 2}, {10, 0, 30}, {1.5f, 1.5f, 1.5f}, false, {5, 1, 2}, true},
+        {"one bone missing", {-7, 0, 3}, {0, 200, 0}, {1, 1, 1}, true, {-7, 3, 3}, true},
+        {"bones flown off", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, false, {40, -3, 25}, true},
+        {"stretched", {0, 0, 0}, {0, 0, 0}, {5, 1, 1}, false, {0, 0, 0}, false},
+        {"flattened", {0, 0, 0}, {0, 0, 0}, {1, 0, 1}, false, {0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderWorld rw(RenderBackend::Null);
+        Bar bar = AddBar(rw.world(), RenderWorld::Flat("Standard", Color::White()), c.at);
+        Transform* self = bar.renderer->transform();
+        self->SetEulerAngles(c.euler);
+        self->SetLocalScale(c.scale);
+        if (c.dropUpper) bar.renderer->bones.resize(1);
+        Bounds loose;
+        EXPECT_FALSE(bar.renderer->LooseBounds(loose));  // not measured yet
+        bar.renderer->bounds();
+        bar.lower->SetPosition(c.lowerAt);
+        bar.upper->SetLocalRotation(Quat::Euler(0, 0, -90));
+        ASSERT_EQ(bar.renderer->LooseBounds(loose), c.given);
+        if (!c.given) continue;
+        const Bounds exact = bar.renderer->bounds();
+        // Grown by a few centimetres, and a little more far from the origin (rounding grows there).
+        const float far = std::max({std::fabs(c.at.x), std::fabs(c.at.y), std::fabs(c.at.z)});
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LE(loose.Min()[k], exact.Min()[k]) << "axis " << k;
+            EXPECT_GE(loose.Max()[k], exact.Max()[k]) << "axis " << k;
+            EXPECT_LT(loose.Size()[k], exact.Size()[k] + 0.2f + 0.0025f * far) << "axis " << k;
+        }
+    }
 }
 
 class SkinnedRenderGl : public ::testing::TestWithParam<RenderingPath> {};
