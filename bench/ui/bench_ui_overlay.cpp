@@ -34,6 +34,22 @@ double ThreadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// Notes the game thread's CPU clock in each phase of the frame: added before the facilities it
+// marks where their work of a phase starts, added after them where it ends.
+class PhaseClock : public EngineModule {
+public:
+    double at[kFramePhaseCount] = {};
+    PhaseClock() {
+        for (int p = 0; p < kFramePhaseCount; ++p) On(FramePhase(p), [this, p] { at[p] = ThreadCpuSeconds(); });
+    }
+};
+
+double Median(std::vector<double>& v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
 SceneObject* Element(World& w, const char* name, Transform* parent, Vec2 pos, Vec2 size) {
     SceneObject* o = w.CreateObject(name, parent);
     ui::RectTransform* r = ui::RectTransform::Of(o);
@@ -44,25 +60,28 @@ SceneObject* Element(World& w, const char* name, Transform* parent, Vec2 pos, Ve
     return o;
 }
 
-void PaneFrame(benchmark::State& state, bool withHud) {
+void PaneFrame(benchmark::State& state, bool withHud, RenderBackend backend = RenderBackend::Gl) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     EngineConfig cfg;
     cfg.headless = true;
     cfg.manualClock = true;
     Engine engine(cfg);
     RenderOptions o;
-    o.backend = RenderBackend::Gl;
+    o.backend = backend;
     o.width = 1280;
     o.height = 720;
     o.visibleWindow = false;
     RenderModule render(cfg, o);
-    if (render.IsNull()) {
+    if (backend == RenderBackend::Gl && render.IsNull()) {
         state.SkipWithError("no GL context");
         return;
     }
     ui::UiModule uiModule(cfg);
+    PhaseClock starts, ends;
+    engine.AddModule(&starts);
     engine.AddModule(&render);
     engine.AddModule(&uiModule);
+    engine.AddModule(&ends);
     World& w = engine.world();
 
     SceneObject* camObj = w.CreateObject("Pane Camera");
@@ -113,24 +132,37 @@ void PaneFrame(benchmark::State& state, bool withHud) {
     for (int i = 0; i < 3; ++i) engine.Frame(1 / 60.0f);  // uploads and shader builds out of the measurement
     // Beside the mean the benchmark gives, the median of the frames' game-thread CPU: on a shared
     // machine a few frames that lose their core to others move the mean by more than a HUD costs.
-    std::vector<double> frameCpu;
-    frameCpu.reserve(4096);
+    // The phases where the HUD's work lies, likewise as medians: the late update (the UI keeps
+    // its lists), the cameras, and the overlay with the end of the frame (the UI pass, then the
+    // picture's presentation, where the driver finishes the frame).
+    std::vector<double> frameCpu, uiCpu, camerasCpu, overlayCpu;
+    for (auto* v : {&frameCpu, &uiCpu, &camerasCpu, &overlayCpu}) v->reserve(4096);
+    auto phase = [&](FramePhase p) { return ends.at[int(p)] - starts.at[int(p)]; };
     for (auto _ : state) {
         const double start = ThreadCpuSeconds();
         engine.Frame(1 / 60.0f);
         frameCpu.push_back(ThreadCpuSeconds() - start);
+        uiCpu.push_back(phase(FramePhase::LateUpdate));
+        camerasCpu.push_back(phase(FramePhase::Render));
+        overlayCpu.push_back(phase(FramePhase::Overlay) + phase(FramePhase::EndOfFrame));
     }
-    if (!frameCpu.empty()) {
-        std::nth_element(frameCpu.begin(), frameCpu.begin() + frameCpu.size() / 2, frameCpu.end());
-        state.counters["median_cpu_ms"] = frameCpu[frameCpu.size() / 2] * 1e3;
-    }
+    state.counters["median_cpu_ms"] = Median(frameCpu) * 1e3;
+    state.counters["late_update_ms"] = Median(uiCpu) * 1e3;
+    state.counters["cameras_ms"] = Median(camerasCpu) * 1e3;
+    state.counters["overlay_ms"] = Median(overlayCpu) * 1e3;
     state.counters["ui_lists"] = Render::Stats().uiLists;
+    engine.RemoveModule(&ends);
     engine.RemoveModule(&uiModule);
     engine.RemoveModule(&render);
+    engine.RemoveModule(&starts);
 }
 
 void BM_PaneFrame_NoUi(benchmark::State& s) { PaneFrame(s, false); }
 void BM_PaneFrame_Hud50Images20Texts(benchmark::State& s) { PaneFrame(s, true); }
+// The same frames on the null renderer: the difference is the UI's own work on the game thread
+// (keeping the canvas's list up to date and handing it on), without the driver's.
+void BM_NullPaneFrame_NoUi(benchmark::State& s) { PaneFrame(s, false, RenderBackend::Null); }
+void BM_NullPaneFrame_Hud50Images20Texts(benchmark::State& s) { PaneFrame(s, true, RenderBackend::Null); }
 
 }  // namespace
 
@@ -140,6 +172,9 @@ BENCHMARK(BM_PaneFrame_Hud50Images20Texts)->Unit(benchmark::kMillisecond)->MinTi
 // these add the driver's worker threads, which rasterise;
 BENCHMARK(BM_PaneFrame_NoUi)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 BENCHMARK(BM_PaneFrame_Hud50Images20Texts)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
-// and these are the frame's wall time (noisy on a busy machine).
+// these are the frame's wall time (noisy on a busy machine);
 BENCHMARK(BM_PaneFrame_NoUi)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_PaneFrame_Hud50Images20Texts)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// and these the UI's own share of the CPU column above.
+BENCHMARK(BM_NullPaneFrame_NoUi)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_NullPaneFrame_Hud50Images20Texts)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -52,9 +52,17 @@ RectTransform* RectOf(Transform* t) {
     RectTransform* r = FindRect(t->object());
     return r && !r->IsDestroyed() ? r : nullptr;
 }
+
+// Setter calls that changed a value so far (builds that reopen a scope check that none came
+// between).
+uint64_t g_edits = 0;
 }  // namespace
 
-RectTransform::BuildScope::BuildScope() : outer_(g_buildScope) { g_buildScope = ++g_lastBuildScope; }
+RectTransform::BuildScope::BuildScope() : outer_(g_buildScope), id_(++g_lastBuildScope) { g_buildScope = id_; }
+
+RectTransform::BuildScope::BuildScope(uint64_t reopen) : outer_(g_buildScope), id_(reopen) { g_buildScope = id_; }
+
+uint64_t RectTransform::Edits() { return g_edits; }
 
 RectTransform::BuildScope::~BuildScope() { g_buildScope = outer_; }
 
@@ -177,6 +185,7 @@ void RectTransform::SetAnchorMax(Vec2 v) { SetAnchors(anchorMin_, v); }
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     UpdateLayout();
+    if (min != anchorMin_ || max != anchorMax_) ++g_edits;
     anchorMin_ = min;
     anchorMax_ = max;
     UpdateLayout();
@@ -185,6 +194,7 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
 
 void RectTransform::SetPivot(Vec2 v) {
     UpdateLayout();
+    if (v != pivot_) ++g_edits;
     pivot_ = v;
     UpdateLayout();
     PushDown(*this);
@@ -192,12 +202,14 @@ void RectTransform::SetPivot(Vec2 v) {
 
 void RectTransform::SetAnchoredPosition(Vec2 v) {
     UpdateLayout();
+    if (v != anchoredPosition_) ++g_edits;
     anchoredPosition_ = v;
     UpdateLayout();
 }
 
 void RectTransform::SetSizeDelta(Vec2 v) {
     UpdateLayout();
+    if (v != sizeDelta_) ++g_edits;
     sizeDelta_ = v;
     UpdateLayout();
     PushDown(*this);

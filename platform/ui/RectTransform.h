@@ -59,16 +59,22 @@ public:
     // While a canvas is turned into a draw list nothing but the layout itself moves elements:
     // inside this scope each element is laid out once and its rectangle kept until the scope
     // ends (every graphic's own walk to the root and back is not repeated for each of them).
+    // A build that finds nothing changed since an earlier one reopens that one's scope (its
+    // elements' rectangles as laid out then).
     class BuildScope {
     public:
         BuildScope();
+        explicit BuildScope(uint64_t reopen);
         ~BuildScope();
         BuildScope(const BuildScope&) = delete;
         BuildScope& operator=(const BuildScope&) = delete;
+        uint64_t id() const { return id_; }
 
     private:
-        uint64_t outer_;
+        uint64_t outer_, id_;
     };
+    // Moves on with every call of a setter above that changes a value, on any element.
+    static uint64_t Edits();
 
     void OnCreate() override;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
 #include "platform/render/UiDrawList.h"
 
 namespace eng::ui {
@@ -20,6 +21,47 @@ struct UiHit {
     float distance = 0;        // along the ray (world-space canvases), 0 on screen-space ones
 };
 
+// What the last build of a canvas found, kept by whoever builds it frame after frame. While the
+// trees' shape, what decides which graphics are drawn and what the layout reads all stay the
+// same, the next build takes the graphics from here and their rectangles as laid out then,
+// without walking the tree or laying it out again.
+struct UiCanvasBuild {
+    // The numbers of the quads the last build put into its list (see Graphic::UpdateQuads).
+    std::vector<uint64_t> made;
+
+    // The walk; UpdateDrawList keeps it.
+    struct Seen {
+        struct GraphicSeen {
+            Ref<Graphic> graphic;
+            Ref<RectTransform> rect;  // of a drawn graphic (none: it has none and draws nothing)
+            Graphic* g = nullptr;
+            RectTransform* r = nullptr;
+            bool drawn = false;
+        };
+        struct CanvasSeen {
+            Ref<Canvas> canvas;
+            bool enabled = false, overrideSorting = false;
+        };
+        const Canvas* canvas = nullptr;  // null: nothing kept
+        const World* world = nullptr;
+        uint64_t shape = 0, rectEdits = 0, scope = 0;
+        bool driven = false;
+        Vec2 drivenSize{0, 0};
+        Vec3 drivenPivot{0, 0, 0};
+        std::vector<GraphicSeen> graphics;     // every graphic of the objects walked, in order
+        std::vector<Graphic*> drawn;           // those drawn (with a rectangle), in drawing order
+        std::vector<CanvasSeen> canvases;      // every canvas below the root that was walked
+        std::vector<Ref<SceneObject>> hidden;  // objects left out as inactive or going
+        std::vector<std::pair<const Transform*, uint32_t>> poses;  // objects walked, the root's parents
+
+        bool StillStands(const Canvas& root) const;
+        void Clear();
+    } seen;
+
+    // Forgets the walk: the next build walks and lays out again.
+    void ForgetWalk() { seen.Clear(); }
+};
+
 struct Ui {
     // The graphics a draw-root canvas draws, in drawing order: the canvas's object first, then
     // depth first with siblings in order; inactive objects, disabled graphics and disabled
@@ -28,11 +70,10 @@ struct Ui {
     static std::vector<Graphic*> GraphicsOf(const Canvas& drawRoot);
     // Lays the canvas out and fills the list with its graphics' quads.
     static void BuildDrawList(const Canvas& drawRoot, UiDrawList& out);
-    // The same for a canvas built frame after frame: `made` holds the numbers of the quads the
-    // last call put into its list (see Graphic::UpdateQuads). While they are all the same the
-    // list would be the same: false, and `out` is left alone. Else the list is built into `out`,
-    // `made` updated, and true.
-    static bool UpdateDrawList(const Canvas& drawRoot, std::vector<uint64_t>& made, UiDrawList& out);
+    // The same for a canvas built frame after frame from what its last build found. While the
+    // numbers of its graphics' quads are all the same the list would be the same: false, and
+    // `out` is left alone. Else the list is built into `out`, `build` updated, and true.
+    static bool UpdateDrawList(const Canvas& drawRoot, UiCanvasBuild& build, UiDrawList& out);
 
     // Hit-test targets (enabled graphics with raycastTarget) under a screen point, top-most
     // first: overlay canvases, then camera canvases drawn to the screen, each in descending

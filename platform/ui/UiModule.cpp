@@ -17,8 +17,9 @@ struct UiModule::Slot {
     UiDrawList built;    // what the canvas drew the frame before, as built
     UiDrawList drawn;    // handed to the render facility
     UiDrawList scratch;  // this frame's build
-    // The numbers of the graphics' quads in `built` (empty: not built from a canvas's graphics).
-    std::vector<uint64_t> made;
+    // What the canvas's last build found; its `made`: the numbers of the graphics' quads in
+    // `built` (empty: not built from a canvas's graphics).
+    UiCanvasBuild build;
     bool joined = false;
 };
 
@@ -84,10 +85,10 @@ void UiModule::BuildFrame() {
         Slot& slot = NextSlot();
         const bool flat = s.place != UiPlace::World;
         // A canvas whose graphics all kept their quads draws what it drew the frame before.
-        if (!slot.drawn.stamp || slot.joined != flat) slot.made.clear();
-        if (Ui::UpdateDrawList(*c, slot.made, slot.scratch)) {
+        if (!slot.drawn.stamp || slot.joined != flat) slot.build.made.clear();
+        if (Ui::UpdateDrawList(*c, slot.build, slot.scratch)) {
             if (slot.scratch.Empty()) {
-                slot.made.clear();
+                slot.build.made.clear();
                 --slotsUsed_;
                 return;
             }
@@ -122,7 +123,8 @@ void UiModule::BuildFrame() {
     if (Render::Available() && !Render::IsNull()) {
         if (!imgui_) imgui_ = std::make_unique<backend::ImGuiOverlay>();
         Slot& slot = NextSlot();
-        slot.made.clear();
+        slot.build.made.clear();
+        slot.build.ForgetWalk();
         imgui_->Build(App::ScreenWidth(), App::ScreenHeight(), Time::DeltaTime(), slot.scratch);
         if (slot.scratch.Empty()) {
             --slotsUsed_;
@@ -140,7 +142,8 @@ void UiModule::BuildFrame() {
         s.built.Clear();
         s.drawn.Clear();
         s.scratch.Clear();
-        s.made.clear();
+        s.build.made.clear();
+        s.build.ForgetWalk();
     }
     Render::SetUi(std::move(out));
 }

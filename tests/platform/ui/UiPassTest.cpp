@@ -174,6 +174,7 @@ TEST(UiPass, ACanvasKeepsItsListUntilWhatItShowsChanges) {
     Text* text = label->AddComponent<Text>();
     text->text = "Lap 1";
     auto sprite = Sprite::Create(std::make_shared<Texture2D>(8, 8));
+    ui::Image* added = nullptr;
     uw.rw.Step(2);
     const UiStats& stats = uw.ui->stats();
     EXPECT_EQ(stats.canvases, 2);
@@ -202,6 +203,11 @@ TEST(UiPass, ACanvasKeepsItsListUntilWhatItShowsChanges) {
         {"hidden", [&] { icon->object()->SetActive(false); }},
         {"shown again", [&] { icon->object()->SetActive(true); }},
         {"graphic off", [&] { text->SetEnabled(false); }},
+        {"graphic added", [&] { added = label->AddComponent<ui::Image>(); }},
+        {"graphic removed", [&] { uw.rw.world().Destroy(added); }},
+        {"re-parented", [&] { icon->transform()->SetParent(label->transform(), false); }},
+        {"its parent made inactive", [&] { label->SetActive(false); }},
+        {"its parent made active", [&] { label->SetActive(true); }},
         {"moved through its transform", [&] { icon->transform()->SetLocalPosition(icon->transform()->localPosition() + Vec3(3, 0, 0)); }},
         {"destroyed", [&] { uw.rw.world().Destroy(icon->object()); }},
     };
@@ -363,6 +369,7 @@ TEST_F(UiPassGl, EachChangeAfterQuietFramesShowsAtOnce) {
     menu->AddComponent<Canvas>()->sortingOrder = 1;
     uw->AddImage(menu, Color::White(), {0, 0}, {0, 0}, {20, 20}, {160, 20});
     DestroyInUpdate* destroyer = rw.world().CreateObject("Destroyer")->AddComponent<DestroyInUpdate>();
+    ui::Image* added = nullptr;
 
     auto blue = Sprite::Create(Solid(Color32{0, 0, 255, 255}));
     // Left half red, right half yellow.
@@ -399,6 +406,33 @@ TEST_F(UiPassGl, EachChangeAfterQuietFramesShowsAtOnce) {
          }},
         {"graphic off", [&] { img->SetEnabled(false); }, [&] { EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 40), green)); }},
         {"graphic on", [&] { img->SetEnabled(true); }, [&] { EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 40), red)); }},
+        // 30 x 20 about its centre at (100, 40).
+        {"resized", [&] { RectTransform::Of(img->object())->SetSizeDelta({30, 20}); },
+         [&] {
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(112, 40), red));
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(80, 40), green));
+         }},
+        {"its parent made inactive", [&] { panel->SetActive(false); },
+         [&] { EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 40), green)); }},
+        {"its parent made active", [&] { panel->SetActive(true); },
+         [&] { EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 40), red)); }},
+        // Laid out in the canvas's rectangle: (20, 20) from its bottom-left corner.
+        {"re-parented", [&] { img->transform()->SetParent(hud->transform(), false); },
+         [&] {
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 40), green));
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(20, 20), red));
+         }},
+        {"re-parented back", [&] { img->transform()->SetParent(panel->transform(), false); },
+         [&] {
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(100, 40), red));
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(20, 20), green));
+         }},
+        // The screen canvas's layout puts it back where the screen has it.
+        {"the canvas's own transform moved", [&] { hud->transform()->SetPosition(hud->transform()->position() + Vec3(30, 0, 0)); },
+         [&] {
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(90, 40), red));
+             EXPECT_TRUE(test::Near(rw.ScreenPixel(130, 40), green));
+         }},
         {"text", [&] { text->text = "MMMM"; }, [&] { EXPECT_GT(inLabel(white), 40); }},
         {"text colour", [&] { text->color = Color(1, 0, 0, 1); },
          [&] {
@@ -406,6 +440,9 @@ TEST_F(UiPassGl, EachChangeAfterQuietFramesShowsAtOnce) {
              EXPECT_GT(inLabel(red), 40);
          }},
         {"text emptied", [&] { text->text = ""; }, [&] { EXPECT_EQ(inLabel(red), 0); }},
+        // A plain white image filling the label's box beside its text.
+        {"graphic added", [&] { added = label->AddComponent<ui::Image>(); }, [&] { EXPECT_GT(inLabel(white), 1500); }},
+        {"graphic removed", [&] { rw.world().Destroy(added); }, [&] { EXPECT_EQ(inLabel(white), 0); }},
         // The other canvas's list takes the hidden one's place in the frame, then gives it back.
         {"canvas hidden", [&] { hud->SetActive(false); },
          [&] {

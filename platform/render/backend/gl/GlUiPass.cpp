@@ -33,7 +33,10 @@ const Material& DefaultUiMaterial() {
 bool DepthTested(const Material& m) { return !m.HasFloat("_ZTest") || m.GetFloat("_ZTest") != 0.0f; }
 
 // _Main x texture x vertex colour, plus the material's emission; the same arithmetic as the
-// surface program's for the "UI" shader, so a run looks the same whichever draws it.
+// surface program's for the "UI" shader, so a run looks the same whichever draws it. The slot
+// rides in the uv's third component: the three corners of a triangle share it, so it comes out
+// of the interpolation as it went in, and the driver sets up one attribute fewer per triangle
+// (a software driver's cost per triangle grows with them).
 const std::string kUiVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec2 aUV;
@@ -41,13 +44,11 @@ layout(location = 4) in vec4 aColor;
 layout(location = 14) in float aSlot;
 uniform mat4 uViewProj;
 uniform vec4 uMainST;
-out vec2 vUV;
+out vec3 vUVSlot;
 out vec4 vColor;
-flat out float vSlot;
 void main() {
-    vUV = aUV * uMainST.xy + uMainST.zw;
+    vUVSlot = vec3(aUV * uMainST.xy + uMainST.zw, aSlot);
     vColor = aColor;
-    vSlot = aSlot;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -56,13 +57,13 @@ const std::string& UiFS(int textures) {
     static std::string fs[kUiUnits];
     std::string& s = fs[textures - 1];
     if (s.empty()) {
-        s = "in vec2 vUV;\nin vec4 vColor;\nflat in float vSlot;\nuniform vec4 uColor;\nuniform vec3 uEmission;\n"
+        s = "in vec3 vUVSlot;\nin vec4 vColor;\nuniform vec4 uColor;\nuniform vec3 uEmission;\n"
             "uniform sampler2D uMainTex[" + std::to_string(textures) + "];\nout vec4 o0;\nvoid main() {\n"
-            "    int slot = int(vSlot + 0.5);\n    vec4 tex;\n";
+            "    int slot = int(vUVSlot.z + 0.5);\n    vec4 tex;\n";
         for (int i = 0; i < textures; ++i) {
             std::string n = std::to_string(i);
-            if (i + 1 == textures) s += "    " + std::string(i ? "else " : "") + "tex = texture(uMainTex[" + n + "], vUV);\n";
-            else s += "    " + std::string(i ? "else " : "") + "if (slot == " + n + ") tex = texture(uMainTex[" + n + "], vUV);\n";
+            if (i + 1 == textures) s += "    " + std::string(i ? "else " : "") + "tex = texture(uMainTex[" + n + "], vUVSlot.xy);\n";
+            else s += "    " + std::string(i ? "else " : "") + "if (slot == " + n + ") tex = texture(uMainTex[" + n + "], vUVSlot.xy);\n";
         }
         s += "    vec4 base = uColor * tex;\n    base *= vColor;\n    o0 = vec4(base.rgb + uEmission, base.a);\n}\n";
     }
