@@ -9,6 +9,20 @@ namespace eng {
 
 QV_COMPONENT(SkinnedMeshRenderer);
 
+namespace {
+// Grows [lo, hi] (empty until any) to hold the box of half-size r around c.
+void Reach(const Vec3& c, const Vec3& r, bool& any, Vec3& lo, Vec3& hi) {
+    if (!any) {
+        lo = c - r;
+        hi = c + r;
+        any = true;
+    } else {
+        lo = Vec3::Min(lo, c - r);
+        hi = Vec3::Max(hi, c + r);
+    }
+}
+}  // namespace
+
 int SkinnedMeshRenderer::WeightsPerVertex() { return QualitySettings::skinWeights() == 0 ? 2 : 4; }
 
 void SkinnedMeshRenderer::Refresh() const {
@@ -60,15 +74,7 @@ void SkinnedMeshRenderer::Refresh() const {
         palette_[b] = t ? toLocal * t->localToWorldMatrix() * m->bindPoses[b] : Mat4::Identity();
         if (reach_[b] <= 0) continue;
         Vec3 c = toWorld.MultiplyPoint3x4(palette_[b].MultiplyPoint3x4(bindPos_[b]));
-        Vec3 r = Vec3::One() * (reach_[b] * s);
-        if (!any) {
-            lo = c - r;
-            hi = c + r;
-            any = true;
-        } else {
-            lo = Vec3::Min(lo, c - r);
-            hi = Vec3::Max(hi, c + r);
-        }
+        Reach(c, Vec3::One() * (reach_[b] * s), any, lo, hi);
     }
     versions_[n] = self->PoseVersion();
     skinBounds_ = any ? Bounds((lo + hi) * 0.5f, hi - lo) : MeshRenderer::bounds();
@@ -121,16 +127,8 @@ bool SkinnedMeshRenderer::LooseBounds(Bounds& out) const {
             if (!toWorld) toWorld = &self->localToWorldMatrix();
             c = toWorld->MultiplyPoint3x4(bindPos_[b]);
         }
-        const Vec3 r = Vec3::One() * (reach_[b] * s);
         size = std::max({size, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z), reach_[b] * s});
-        if (!any) {
-            lo = c - r;
-            hi = c + r;
-            any = true;
-        } else {
-            lo = Vec3::Min(lo, c - r);
-            hi = Vec3::Max(hi, c + r);
-        }
+        Reach(c, Vec3::One() * (reach_[b] * s), any, lo, hi);
     }
     if (!any) return false;
     const Vec3 at = self->position();
