@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cxxabi.h>
 
+#include "platform/core/HookSlots.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
@@ -117,14 +118,7 @@ void Component::StopRoutine(uint64_t id) { object_->world()->StopRoutine(id); }
 void Component::StopAllRoutines() { object_->world()->StopRoutines(this); }
 
 // ---- transform --------------------------------------------------------------------------------
-int Transform::AddWatchHook(WatchHook hook) {
-    for (int i = 0; i < 8; ++i)
-        if (!watchHooks_[i]) {
-            watchHooks_[i] = hook;
-            return i;
-        }
-    return -1;
-}
+int Transform::AddWatchHook(WatchHook hook) { return TakeHookSlot(watchHooks_, hook); }
 
 void Transform::NotifyWatchers() {
     for (int i = 0; i < 8 && watch_; ++i)
@@ -379,14 +373,7 @@ void Transform::DetachChildren() {
 }
 
 // ---- scene object -----------------------------------------------------------------------------
-bool SceneObject::AddLayerHook(LayerHook hook) {
-    for (auto& h : layerHooks_)
-        if (!h) {
-            h = hook;
-            return true;
-        }
-    return false;
-}
+bool SceneObject::AddLayerHook(LayerHook hook) { return TakeHookSlot(layerHooks_, hook) >= 0; }
 
 void SceneObject::SetLayer(int layer) {
     if (layer == layer_) return;

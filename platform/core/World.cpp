@@ -5,6 +5,7 @@
 
 #include "platform/core/Check.h"
 #include "platform/core/DestroyHooks.h"
+#include "platform/core/HookSlots.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -383,14 +384,7 @@ namespace {
 LoneDestroyHook loneDestroyHooks[4] = {};
 }  // namespace
 
-bool AddLoneDestroyHook(LoneDestroyHook hook) {
-    for (auto& h : loneDestroyHooks)
-        if (!h) {
-            h = hook;
-            return true;
-        }
-    return false;
-}
+bool AddLoneDestroyHook(LoneDestroyHook hook) { return TakeHookSlot(loneDestroyHooks, hook) >= 0; }
 
 void World::MarkDestroyed(SceneObject* o) {
     o->destroyed_ = true;

@@ -142,14 +142,21 @@ bool Live(const Component* c, const World* w) {
     const SceneObject* o = c->object();
     return o->world() == w && !o->IsTemplate() && o->activeInHierarchy() && c->enabled() && !c->IsDestroyed();
 }
-// The same for an enabled renderer, reading its own copy of the world.
-bool Live(const MeshRenderer* r, const World* w) {
-    const SceneObject* o = r->object();
-    return r->EnabledWorld() == w && !o->IsTemplate() && o->activeInHierarchy() && r->enabled() && !r->IsDestroyed();
+// The same for an enabled renderer or light, reading its own copy of the world.
+template <class T>
+bool LiveEnabled(const T* c, const World* w) {
+    const SceneObject* o = c->object();
+    return c->EnabledWorld() == w && !o->IsTemplate() && o->activeInHierarchy() && c->enabled() && !c->IsDestroyed();
 }
-bool Live(const Light* l, const World* w) {
-    const SceneObject* o = l->object();
-    return l->EnabledWorld() == w && !o->IsTemplate() && o->activeInHierarchy() && l->enabled() && !l->IsDestroyed();
+bool Live(const MeshRenderer* r, const World* w) { return LiveEnabled(r, w); }
+bool Live(const Light* l, const World* w) { return LiveEnabled(l, w); }
+
+// Whether a renderer's box fails `outside` (true: cull it). A box around its box, where there is
+// a cheaper one, answers first for what lies well outside.
+template <class Outside>
+bool CulledBy(const MeshRenderer* r, const Outside& outside) {
+    Bounds loose;
+    return (r->LooseBounds(loose) && outside(loose)) || outside(r->bounds());
 }
 
 }  // namespace
@@ -322,9 +329,7 @@ void RenderModule::RenderCamera(Camera* cam) {
         auto outside = [&](const Bounds& b) {
             return !ft.Visible(b) || (layerCullSq > 0 && SqrDistanceToBox(f.position, b) > layerCullSq);
         };
-        // A box around its box, where there is a cheaper one, answers for what lies well outside.
-        Bounds loose;
-        if ((r->LooseBounds(loose) && outside(loose)) || outside(r->bounds())) {
+        if (CulledBy(r, outside)) {
             ++stats_.culled;
             continue;
         }
@@ -461,8 +466,7 @@ void RenderModule::RenderCamera(Camera* cam) {
             if (r->shadowCastingMode == ShadowCastingMode::Off || !Live(r, w) || !cam->SeesLayer(found.layer)) continue;
             MeshFilter* mf = r->filter();
             if (!mf || !mf->mesh) continue;
-            Bounds loose;
-            if ((r->LooseBounds(loose) && !st.Visible(loose)) || !st.Visible(r->bounds())) continue;
+            if (CulledBy(r, [&st](const Bounds& b) { return !st.Visible(b); })) continue;
             int subs = std::max(mf->mesh->SubMeshCount(), 1);
             const std::vector<Mat4>* skin = r->SkinMatrices();
             for (int s = 0; s < subs; ++s) {
