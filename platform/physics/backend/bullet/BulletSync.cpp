@@ -107,7 +107,7 @@ int BulletWorld::WatchBit() {
 
 void BulletWorld::OnColliderTransform(Transform* t) {
     for (Component* comp : t->object()->components()) {
-        auto* col = detail::As<Collider>(comp);
+        auto* col = ComponentAs<Collider>(comp);
         ColliderState* s = col ? col->state_ : nullptr;
         if (!s || !s->owner || s->movedQueued) continue;
         s->movedQueued = true;

@@ -279,7 +279,7 @@ BodyState* BulletWorld::FindBodyFor(Collider* c, const std::unordered_set<const 
     for (Transform* t = c->transform(); t; t = t->parent()) {
         if (withBody && !withBody->count(t)) continue;
         for (Component* comp : t->object()->components())
-            if (auto* b = detail::As<Body>(comp))
+            if (auto* b = ComponentAs<Body>(comp))
                 if (b->state_ && !b->IsDestroyed()) return b->state_;
     }
     return nullptr;
@@ -457,7 +457,7 @@ void BulletWorld::FlushKinematic(const BodyState& s) {
 
 void BulletWorld::OnLayerChanged(SceneObject* o) {
     for (Component* comp : o->components()) {
-        if (auto* c = detail::As<Collider>(comp)) {
+        if (auto* c = ComponentAs<Collider>(comp)) {
             ColliderState* s = c->state_;
             if (!s) continue;
             // A part of a body's compound keeps its body where it is: the query world may now
@@ -465,7 +465,7 @@ void BulletWorld::OnLayerChanged(SceneObject* o) {
             queryColliderLayersStale_ = true;
             s->rec.layer = o->layer();
             if (s->inWorld && s->object) ReAddObject(s->object.get());
-        } else if (auto* b = detail::As<Body>(comp)) {
+        } else if (auto* b = ComponentAs<Body>(comp)) {
             BodyState* s = b->state_;
             if (!s) continue;
             s->rec.layer = o->layer();
@@ -477,9 +477,9 @@ void BulletWorld::OnLayerChanged(SceneObject* o) {
 void BulletWorld::OnObjectFreed(SceneObject* o) {
     // Normally every piece has left already (OnDisable); make sure nothing of o stays behind.
     for (Component* comp : o->components()) {
-        if (auto* c = detail::As<Collider>(comp)) Unregister(c);
-        else if (auto* b = detail::As<Body>(comp)) Unregister(b);
-        else if (auto* j = detail::As<Joint>(comp)) Unregister(j);
+        if (auto* c = ComponentAs<Collider>(comp)) Unregister(c);
+        else if (auto* b = ComponentAs<Body>(comp)) Unregister(b);
+        else if (auto* j = ComponentAs<Joint>(comp)) Unregister(j);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/core/ComponentAs.h"
 #include "platform/core/World.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
@@ -38,25 +39,6 @@ void RayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to
 struct BodyState;
 struct ColliderState;
 struct JointState;
-
-// c as a T, or null: dynamic_cast found once per dynamic type (the passes that look for the
-// bodies and colliders among an object's components meet the same few types over and over).
-template <class T>
-T* As(Component* c) {
-    struct Entry {
-        const std::type_info* type = nullptr;
-        bool is = false;
-    };
-    static Entry cache[64];
-    if (!c) return nullptr;
-    const std::type_info& type = typeid(*c);
-    Entry& e = cache[(reinterpret_cast<uintptr_t>(&type) >> 4) & 63];
-    if (e.type != &type) {
-        e.is = dynamic_cast<T*>(c) != nullptr;
-        e.type = &type;
-    }
-    return e.is ? static_cast<T*>(c) : nullptr;
-}
 
 // What a Bullet collision object stands for (its user pointer).
 struct ObjectRec {
