@@ -408,6 +408,12 @@ void BulletWorld::AddObject(btCollisionObject* o, ObjectRec& rec) {
     NoteLayer(rec.layer);  // every object's layer is in use, whichever world it goes to
     rec.queryOnly = QueryOnly(rec);
     btRigidBody* rb = btRigidBody::upcast(o);
+    if (rec.body) {
+        // Forces reach simulated bodies only: those left from before it was animated are cleared
+        // before its next step in the query world.
+        rec.body->forcesMaybe = true;
+        rec.body->kinSettled = false;
+    }
     if (rec.queryOnly) {
         queryColliderLayers_ |= LayerBit(rec.layer);
         if (rec.body)
