@@ -3,6 +3,7 @@
 // where they are, a body on a layer that does meet theirs still bumps into them, their velocity is
 // what a kinematic body's always is, and their joints hold once a bone goes limp.
 #include <array>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,42 @@ TEST(PhysicsRayTargets, KinematicVelocityIsTheLastStepsMoveOnEveryLayer) {
     }
     EXPECT_NEAR(released[0].x, 6.0f, 0.05f);
     EXPECT_NEAR(released[1].x, released[0].x, 1e-4f);
+}
+
+// An animated bone standing still has no velocity of its own after a step, whatever was done to
+// it meanwhile, and starts from rest when it is let go: nothing pushed on it before it was
+// animated carries over.
+TEST(PhysicsRayTargets, AStillBoneHasNoVelocityOfItsOwnAndStartsFromRestWhenLetGo) {
+    using Push = std::function<void(Body&)>;
+    const std::pair<const char*, Push> cases[] = {
+        {"nothing", [](Body&) {}},
+        {"a velocity set", [](Body& b) { b.SetVelocity({0, 0, 5}); }},
+        {"an angular velocity set", [](Body& b) { b.SetAngularVelocity({0, 3, 0}); }},
+        {"a force and a torque added just before it was made animated again",
+         [](Body& b) {
+             b.SetKinematic(false);
+             b.AddForce({0, 0, 5000});
+             b.AddTorque({0, 500, 0});
+             b.SetKinematic(true);
+         }},
+    };
+    for (const auto& [name, push] : cases) {
+        PhysicsWorld pw;
+        SceneObject* o = pw.Box("Bone", {0, 5, 0}, {1, 1, 1}, 2, "RayCast");
+        Body* b = o->GetComponent<Body>();
+        b->SetKinematic(true);
+        b->SetUseGravity(false);
+        pw.Step(3);
+        push(*b);
+        pw.Step(1);
+        EXPECT_NEAR(b->velocity().Magnitude(), 0.0f, 1e-4f) << name;
+        EXPECT_NEAR(b->angularVelocity().Magnitude(), 0.0f, 1e-4f) << name;
+        b->SetKinematic(false);
+        pw.Step(2);
+        EXPECT_NEAR(b->velocity().Magnitude(), 0.0f, 1e-4f) << name;
+        EXPECT_NEAR(b->angularVelocity().Magnitude(), 0.0f, 1e-4f) << name;
+        EXPECT_NEAR((o->transform()->position() - Vec3(0, 5, 0)).Magnitude(), 0.0f, 1e-4f) << name;
+    }
 }
 
 TEST(PhysicsRayTargets, AJointBetweenAnimatedBonesHoldsOnceOneGoesLimp) {

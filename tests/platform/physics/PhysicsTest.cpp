@@ -2,6 +2,7 @@
 #include <array>
 #include "support/ExpectMath.h"
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,52 @@ TEST(PhysicsBody, SettableCentreOfMassAndKinematicBodiesIgnoreForces) {
     b->MovePosition({1, 5, 0});
     pw.Step();
     ExpectNear(o->transform()->position(), {1, 5, 0}, 1e-4f);
+}
+
+// A kinematic body has the velocity of its last move however it came (back) into the simulated
+// world, and keeps it while other bodies come and go.
+TEST(PhysicsBody, KinematicVelocityIsTheMovesAfterTheBodyLeftAndCameBack) {
+    using Before = std::function<void(PhysicsWorld&, SceneObject* mover, SceneObject* other)>;
+    const std::pair<const char*, Before> cases[] = {
+        {"as built", [](PhysicsWorld&, SceneObject*, SceneObject*) {}},
+        {"its layer changed", [](PhysicsWorld&, SceneObject* m, SceneObject*) { m->SetLayer(Layers::NameToLayer("Car")); }},
+        {"made dynamic and kinematic again",
+         [](PhysicsWorld& pw, SceneObject* m, SceneObject*) {
+             m->GetComponent<Body>()->SetKinematic(false);
+             pw.Step(1);
+             m->GetComponent<Body>()->SetKinematic(true);
+         }},
+        {"deactivated and back",
+         [](PhysicsWorld& pw, SceneObject* m, SceneObject*) {
+             m->SetActive(false);
+             pw.Step(1);
+             m->SetActive(true);
+         }},
+        {"a kinematic body added before it deactivated", [](PhysicsWorld&, SceneObject*, SceneObject* o) { o->SetActive(false); }},
+        {"a kinematic body added before it destroyed", [](PhysicsWorld& pw, SceneObject*, SceneObject* o) { pw.world().Destroy(o); }},
+    };
+    for (const auto& [name, before] : cases) {
+        PhysicsWorld pw;
+        SceneObject* other = pw.Box("Other", {5, 5, 0}, {1, 1, 1}, 2);
+        SceneObject* mover = pw.Box("Mover", {0, 5, 0}, {1, 1, 1}, 2);
+        for (SceneObject* o : {other, mover}) {
+            o->GetComponent<Body>()->SetKinematic(true);
+            o->GetComponent<Body>()->SetUseGravity(false);
+        }
+        pw.Step(2);
+        before(pw, mover, other);
+        pw.Step(1);
+        Body* b = mover->GetComponent<Body>();
+        b->MovePosition({0.1f, 5, 0});
+        pw.Step(1);
+        // 0.1 m in a sixtieth of a second.
+        EXPECT_NEAR(b->velocity().x, 6.0f, 0.05f) << name;
+        b->MovePosition({0.3f, 5, 0});
+        pw.Step(1);
+        EXPECT_NEAR(b->velocity().x, 12.0f, 0.05f) << name;
+        pw.Step(1);
+        EXPECT_NEAR(b->velocity().x, 0.0f, 1e-3f) << name;
+    }
 }
 
 // The centre of mass weighs the colliders by their volume at their object's scale, and reads the

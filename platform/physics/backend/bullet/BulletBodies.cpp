@@ -26,6 +26,7 @@ float DampingFor(float drag, float dt) {
 
 void BulletWorld::RebuildBody(BodyState& s) {
     s.dirty = false;
+    s.kinSettled = false;
     FlushKinematic(s);
     Body* b = s.b;
     RemoveJointsOf(&s);
@@ -97,6 +98,7 @@ void BulletWorld::ApplyBodySettings(BodyState& s) {
     Body* b = s.b;
     btRigidBody* rb = s.rb.get();
     if (!b) return;
+    s.kinSettled = false;
     if (b->useGravity()) {
         rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         rb->setGravity(ToBt(gravity_));
@@ -171,6 +173,7 @@ void BulletWorld::UpdateChildPoses(BodyState& s, bool bounds) {
 void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot, bool bounds) {
     btTransform t(ToBt(rot), ToBt(pos + rot * s.com));
     btRigidBody* rb = s.rb.get();
+    s.kinSettled = false;
     if (rb->isKinematicObject()) {
         rb->setWorldTransform(t);
         rb->setInterpolationWorldTransform(t);
@@ -184,6 +187,7 @@ void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot, b
 
 void BulletWorld::ApplyKinematicTarget(BodyState& s) {
     btTransform t(ToBt(s.targetRot), ToBt(s.targetPos + s.targetRot * s.com));
+    s.kinSettled = false;
     s.rb->setWorldTransform(t);
     s.rb->activate(true);
     if (s.inWorld && s.rec.queryOnly) StaleBounds(s);

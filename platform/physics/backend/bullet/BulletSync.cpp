@@ -2,6 +2,7 @@
 #include "platform/physics/backend/bullet/BulletWorld.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/Layers.h"
 
@@ -154,16 +155,21 @@ void BulletWorld::ReadyForStep(BodyState& b, float dt) {
     if (b.rec.queryOnly) {
         // What the simulated world's step does for its kinematic bodies: their velocity from the
         // move since the last step (worked out when asked for), and no force kept. Their velocity
-        // before the step is not kept: they touch nothing.
+        // before the step is not kept: they touch nothing. A bone that stays where it is (its move
+        // of the last step nothing, its velocity not yet asked for) is left as it is.
+        if (b.kinSettled && b.kinPending && b.kinDt == dt && !b.forcesMaybe) return;
         btRigidBody* rb = b.rb.get();
+        b.kinSettled = false;
         if (rb->isKinematicObject() && rb->getActivationState() != ISLAND_SLEEPING) {
             b.kinFrom = rb->getInterpolationWorldTransform();
             b.kinTo = rb->getWorldTransform();
             b.kinDt = dt;
             b.kinPending = true;
             rb->setInterpolationWorldTransform(b.kinTo);
+            b.kinSettled = std::memcmp(&b.kinFrom, &b.kinTo, sizeof(btTransform)) == 0;
         }
-        rb->clearForces();
+        if (b.forcesMaybe) rb->clearForces();
+        b.forcesMaybe = false;
         return;
     }
     b.preVelocity = FromBt(b.rb->getLinearVelocity());

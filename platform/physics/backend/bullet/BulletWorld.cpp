@@ -48,6 +48,46 @@ bool MaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
     return true;
 }
 
+// The simulated world. Before each step Bullet saves the pose of every awake kinematic body (for
+// its velocity over the step) by walking every collision object, the city's ten thousand still
+// colliders among them; this world walks only the rigid bodies it holds, with the same test for
+// each (the saves are independent of one another, so their order does not matter).
+class StepWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        Held(body);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        Held(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+        auto it = std::find(rigid_.begin(), rigid_.end(), body);
+        if (it != rigid_.end()) {
+            *it = rigid_.back();
+            rigid_.pop_back();
+        }
+    }
+    void saveKinematicState(btScalar timeStep) override {
+        for (btRigidBody* body : rigid_)
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+    }
+
+private:
+    // Bullet leaves a body without a shape out of the world.
+    void Held(btRigidBody* body) {
+        if (body->getCollisionShape() && body->getWorldArrayIndex() >= 0 &&
+            std::find(rigid_.begin(), rigid_.end(), body) == rigid_.end())
+            rigid_.push_back(body);
+    }
+    std::vector<btRigidBody*> rigid_;
+};
+
 uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
 
 template <class T>
@@ -82,8 +122,7 @@ BulletWorld::BulletWorld(World* world, ContactTracker* contacts) : world_(world)
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dyn_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                     config_.get());
+    dyn_ = std::make_unique<StepWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     dyn_->setGravity(ToBt(gravity_));
     dyn_->setForceUpdateAllAabbs(false);
     filter_ = std::make_unique<LayerFilter>();
@@ -369,6 +408,12 @@ void BulletWorld::AddObject(btCollisionObject* o, ObjectRec& rec) {
     NoteLayer(rec.layer);  // every object's layer is in use, whichever world it goes to
     rec.queryOnly = QueryOnly(rec);
     btRigidBody* rb = btRigidBody::upcast(o);
+    if (rec.body) {
+        // Forces reach simulated bodies only: those left from before it was animated are cleared
+        // before its next step in the query world.
+        rec.body->forcesMaybe = true;
+        rec.body->kinSettled = false;
+    }
     if (rec.queryOnly) {
         queryColliderLayers_ |= LayerBit(rec.layer);
         if (rec.body)

@@ -106,6 +106,10 @@ struct alignas(64) BodyState {
     // body's velocity from its move of the last step when it is asked for.
     bool boundsStale = false;
     mutable bool kinPending = false;
+    // The query world's readying for a step found the body where it was and unmoved over the step
+    // before, and nothing has moved or turned it since: readying it again would change nothing.
+    bool kinSettled = false;
+    bool forcesMaybe = true;  // forces may have been added since they were last cleared
     float kinDt = 0;
     Ref<Body> ref;
     uint32_t id = 0;
