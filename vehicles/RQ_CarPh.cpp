@@ -142,8 +142,7 @@ void RQ_CarPh::ManualFixedUpdate() {
     val_ang = ang;
 
     // 3-5. the three wheel passes
-    for (auto& w : wheels)
-        if (RQ_CarPhWheel* p = w.get()) p->RayCast();
+    CastWheelRays();
     for (auto& w : wheels)
         if (RQ_CarPhWheel* p = w.get()) p->UpdateTireFriction();
     left_col = 0;
@@ -175,6 +174,30 @@ void RQ_CarPh::ManualFixedUpdate() {
         lv.z += user_input.v_add_fake_speed_z;
         b->SetLocalVelocity(lv);
     }
+}
+
+void RQ_CarPh::CastWheelRays() {
+    // One wheel's ray does not depend on another's hit, nor does anything a wheel does with its
+    // hit change the world the rays search: aiming all of them, casting them together and then
+    // taking the hits in the wheels' order finds what casting them one by one does.
+    for (auto& w : wheels)
+        if (RQ_CarPhWheel* p = w.get(); p && p->car_ph.get() != this) {
+            // A wheel of another car (not built by Init) keeps to its own car's rules.
+            for (auto& v : wheels)
+                if (RQ_CarPhWheel* q = v.get()) q->RayCast();
+            return;
+        }
+    wheel_rays_.resize(wheels.size());
+    wheel_ray_of_.resize(wheels.size());
+    size_t n = 0;
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        RQ_CarPhWheel* p = wheels[i].get();
+        wheel_ray_of_[i] = p && p->AimRay(wheel_rays_[n]) ? int(n++) : -1;
+    }
+    RQ_CarPhWheel::RaycastWheels({wheel_rays_.data(), n}, body.get());
+    for (size_t i = 0; i < wheels.size(); ++i)
+        if (RQ_CarPhWheel* p = wheels[i].get())
+            p->TakeRayHit(wheel_ray_of_[i] >= 0 ? &wheel_rays_[size_t(wheel_ray_of_[i])] : nullptr);
 }
 
 void RQ_CarPh::CacheStepPose() {

@@ -7,6 +7,7 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/physics/RaycastFiltered.h"
 #include "vehicles/RQ_CarEngine.h"
 #include "vehicles/RQ_ParamCar.h"
 
@@ -110,6 +111,10 @@ public:
     void UpdateSteering();
 
 private:
+    // Step 3: the wheels' rays, cast together.
+    void CastWheelRays();
+    std::vector<eng::GroupRay> wheel_rays_;
+    std::vector<int> wheel_ray_of_;  // each wheel's ray in wheel_rays_, -1 for none
     bool bound_ = false;
     eng::Vec3 step_pos_;
     eng::Quat step_rot_;

@@ -93,51 +93,78 @@ Quat RQ_CarPhWheel::CalcWheelRotation() const {
     return r;
 }
 
+void RQ_CarPhWheel::RaycastWheels(std::span<eng::GroupRay> rays, const eng::Body* carBody) {
+    eng::RaycastNearestFilteredGroup(rays, carBody, WheelRayFilter(carBody));
+}
+
 void RQ_CarPhWheel::RayCast() {
+    eng::GroupRay ray;
+    if (AimRay(ray)) ray.found = RaycastWheel(ray.ray, ray.hit, ray.maxDistance, car_ph->body.get());
+    TakeRayHit(aim_.cast ? &ray : nullptr);
+}
+
+bool RQ_CarPhWheel::AimRay(eng::GroupRay& ray) {
+    aim_.active = aim_.cast = false;
     RQ_CarPh* car = car_ph.get();
     eng::Body* body = car ? car->body.get() : nullptr;
-    if (!body) return;
+    if (!body) return false;
+    aim_.active = true;
     const float r = GetRadiusWithTireMM();
     const float h = Width_cm / 200.0f;
     const float l = IsLeft ? h : -h;
     const float susp = GetSuspMM();
+    aim_.r = r;
+    aim_.susp = susp;
 
     const Quat bodyRot = car->StepRotation();
-    const Vec3 mount = car->StepPosition() + bodyRot * create_pos;
+    aim_.mount = car->StepPosition() + bodyRot * create_pos;
     Quat R = bodyRot * create_rot;
     if (is_steering && is_yaw_show) R = R * car->SteerYaw();
     word_rotation = R;
+    aim_.R = R;
 
     m_RayCastXOffsetWS = R * Vec3{2 * l, 0, 0};
-    mPosWithOffsetWs = mount + R * Vec3{-l, r, 0};
+    mPosWithOffsetWs = aim_.mount + R * Vec3{-l, r, 0};
     mSuspensionDir = R * Vec3{0, -1, 0};
     m_DirX = R * Vec3{1, 0, 0};
     m_DirY = R * Vec3{0, 1, 0};
+    if (!is_enable) return false;
+    aim_.cast = true;
+    aim_.u = mSuspensionDir.Normalized();
+    ray.ray = eng::Ray{mPosWithOffsetWs + m_RayCastXOffsetWS, aim_.u};
+    ray.maxDistance = 2 * (r + susp);
+    ray.found = false;
+    return true;
+}
+
+void RQ_CarPhWheel::TakeRayHit(const eng::GroupRay* ray) {
+    if (!aim_.active) return;
+    const float r = aim_.r;
+    const float susp = aim_.susp;
+    const Vec3& mount = aim_.mount;
+    const Quat& R = aim_.R;
     const Vec3 P = mPosWithOffsetWs;
 
     // Contact point.
-    if (!is_enable) {
+    if (!aim_.cast || !ray) {
         contactInfo.Reset();
+    } else if (ray->found) {
+        const eng::RaycastHit& hit = ray->hit;
+        const Vec3& u = aim_.u;
+        contactInfo.SetHit(hit);
+        mContactPointWs = hit.point;
+        mContactNormalWs = hit.normal;
+        const Vec3 n = hit.normal.Normalized();
+        const float k = Vec3::Dot(n, u);
+        const float tiny = std::fmax(std::fabs(k) * 0.000001f, 8 * std::numeric_limits<float>::denorm_min());
+        const float t = std::fabs(k) < tiny ? 0.0f : (Vec3::Dot(hit.point, n) - Vec3::Dot(P, n)) / k;
+        if (std::fabs(k) < tiny || t <= 0 || Vec3::Dot(m_DirY, hit.normal) <= 0.3f)
+            mContactPointWs = hit.point + m_RayCastXOffsetWS;
+        else
+            mContactPointWs = P + u * t;
     } else {
-        const Vec3 u = mSuspensionDir.Normalized();
-        eng::Ray ray{P + m_RayCastXOffsetWS, u};
-        eng::RaycastHit hit;
-        if (RaycastWheel(ray, hit, 2 * (r + susp), body)) {
-            contactInfo.SetHit(hit);
-            mContactPointWs = hit.point;
-            mContactNormalWs = hit.normal;
-            const Vec3 n = hit.normal.Normalized();
-            const float k = Vec3::Dot(n, u);
-            const float tiny = std::fmax(std::fabs(k) * 0.000001f, 8 * std::numeric_limits<float>::denorm_min());
-            const float t = std::fabs(k) < tiny ? 0.0f : (Vec3::Dot(hit.point, n) - Vec3::Dot(P, n)) / k;
-            if (std::fabs(k) < tiny || t <= 0 || Vec3::Dot(m_DirY, hit.normal) <= 0.3f)
-                mContactPointWs = hit.point + m_RayCastXOffsetWS;
-            else
-                mContactPointWs = P + u * t;
-        } else {
-            contactInfo.Reset();
-            mContactPointWs = mount - R * Vec3{0, 2 * (r + susp), 0};
-        }
+        contactInfo.Reset();
+        mContactPointWs = mount - R * Vec3{0, 2 * (r + susp), 0};
     }
 
     if (contactInfo.isInContact()) {

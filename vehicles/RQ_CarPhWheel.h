@@ -7,6 +7,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/RaycastFiltered.h"
 #include "vehicles/RQ_ParamWheel.h"
 #include "vehicles/Zv_ContactInfo.h"
 
@@ -67,6 +68,11 @@ public:
 
     void Init(eng::Transform* setTransform, RQ_CarPh* setCar);
     void RayCast();
+    // RayCast in two halves, so that a car casts its wheels' rays together: AimRay works out this
+    // step's wheel frame and fills in the ray (false: no ray this step), TakeRayHit sets the
+    // contact and the suspension from what the ray found (null when AimRay gave none).
+    bool AimRay(eng::GroupRay& ray);
+    void TakeRayHit(const eng::GroupRay* ray);
     void UpdateTireFriction();
     void ApplyImpulses();
     void WasMovedResetForces() { wasMovedNeedResetForces = true; }
@@ -98,11 +104,23 @@ public:
     // The suspension ray: the same hit as RQ_Game_Physics::RaycastWheel, found without the shared
     // hit buffer.
     static bool RaycastWheel(const eng::Ray& ray, eng::RaycastHit& hit, float maxDist, const eng::Body* carBody);
+    // The rays of one car's wheels at once: each finds what RaycastWheel would.
+    static void RaycastWheels(std::span<eng::GroupRay> rays, const eng::Body* carBody);
 
     // The wheel rotation R of this step (body rotation x binding rotation x steering yaw).
     eng::Quat CalcWheelRotation() const;
 
 private:
+    // What AimRay worked out for TakeRayHit.
+    struct Aim {
+        bool active = false;  // the car has a body: the pass runs
+        bool cast = false;    // a ray was cast
+        eng::Vec3 mount;
+        eng::Quat R;
+        eng::Vec3 u;          // the ray's unit direction
+        float r = 0, susp = 0;
+    };
+    Aim aim_;
     void UpdateSuspension();
     // Brake force from the displacement's rolling part; b is the remaining brake budget.
     float GetGroundForce(const eng::Vec3& d, float& b, float& w);

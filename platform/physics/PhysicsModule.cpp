@@ -88,4 +88,9 @@ bool RaycastNearestFiltered(const Ray& ray, RaycastHit& hit, float maxDistance, 
     return w && w->RaycastFiltered(ray, hit, maxDistance, skipBody, filter);
 }
 
+void RaycastNearestFilteredGroup(std::span<GroupRay> rays, const Body* skipBody, const RayHitFilter& filter) {
+    for (GroupRay& r : rays) r.found = false;
+    if (Simulation* w = Sim()) w->RaycastFilteredGroup(rays, skipBody, filter);
+}
+
 }  // namespace eng

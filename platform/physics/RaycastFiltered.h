@@ -3,6 +3,8 @@
 // the same answer as collecting every hit (RaycastAll) and taking the nearest one the filter
 // accepts, the earlier-reported collider winning a tie, but the search stops looking beyond the
 // nearest accepted hit. Triggers are never reported; the colliders of skipBody are not tested.
+#include <span>
+
 #include "platform/core/Math.h"
 #include "platform/physics/Physics.h"
 
@@ -23,5 +25,19 @@ public:
 // hit is written only when a hit is accepted.
 bool RaycastNearestFiltered(const Ray& ray, RaycastHit& hit, float maxDistance, const Body* skipBody,
                             const RayHitFilter& filter);
+
+// One ray of a group cast together.
+struct GroupRay {
+    Ray ray;
+    float maxDistance = 0;
+    RaycastHit hit;      // written only when found
+    bool found = false;
+};
+
+// Rays cast close together (the wheels of one car): each ray gets exactly what
+// RaycastNearestFiltered would give it alone, but the world's index is searched once, over a box
+// holding every ray, and each ray is then met only with what that search found, in the order its
+// own search would have met them.
+void RaycastNearestFilteredGroup(std::span<GroupRay> rays, const Body* skipBody, const RayHitFilter& filter);
 
 }  // namespace eng

@@ -51,6 +51,7 @@ public:
     virtual int OverlapSphere(const Vec3& c, float r, std::span<Collider*> out, uint32_t mask, bool triggers) = 0;
     virtual bool RaycastFiltered(const Ray& ray, RaycastHit& hit, float maxDistance, const Body* skipBody,
                                  const RayHitFilter& filter) = 0;
+    virtual void RaycastFilteredGroup(std::span<GroupRay> rays, const Body* skipBody, const RayHitFilter& filter) = 0;
 
     // A simulated body's motion (world axes).
     virtual void ApplySettings(Body& b) = 0;  // drag, gravity, rotation constraints, sleeping

@@ -1,5 +1,6 @@
 // The filtered nearest-hit ray query on the Bullet world.
 #include <cmath>
+#include <vector>
 
 #include "platform/physics/RaycastFiltered.h"
 #include "platform/physics/backend/bullet/BulletWorld.h"
@@ -86,19 +87,70 @@ struct FilteredNearest : btCollisionWorld::RayResultCallback {
     }
 };
 
+// The segment a ray query searches; false when it searches nothing.
+bool Segment(const Ray& ray, float maxDistance, btVector3& from, btVector3& to, float& len) {
+    len = std::fmin(maxDistance, kMaxRay);
+    if (!(len > 0) || ray.direction.SqrMagnitude() < 0.5f) return false;
+    from = BulletWorld::ToBt(ray.origin);
+    to = BulletWorld::ToBt(ray.origin + ray.direction * len);
+    return true;
+}
+
 }  // namespace
 
 bool BulletWorld::RaycastFiltered(const Ray& ray, RaycastHit& hit, float maxDistance, const Body* skipBody,
                                   const RayHitFilter& filter) {
     SyncStructure();
-    const float len = std::fmin(maxDistance, kMaxRay);
-    if (!(len > 0) || ray.direction.SqrMagnitude() < 0.5f) return false;
-    const btVector3 from = BulletWorld::ToBt(ray.origin), to = BulletWorld::ToBt(ray.origin + ray.direction * len);
+    btVector3 from, to;
+    float len;
+    if (!Segment(ray, maxDistance, from, to, len)) return false;
     FilteredNearest cb(skipBody, filter, from, to, len);
     RayTestAll(from, to, cb, ~filter.RejectedLayers());
     if (!cb.found) return false;
     hit = cb.best;
     return true;
+}
+
+void BulletWorld::RaycastFilteredGroup(std::span<GroupRay> rays, const Body* skipBody, const RayHitFilter& filter) {
+    SyncStructure();
+    btVector3 lo(0, 0, 0), hi(0, 0, 0);
+    bool any = false;
+    for (const GroupRay& g : rays) {
+        btVector3 from, to;
+        float len;
+        if (!Segment(g.ray, g.maxDistance, from, to, len)) continue;
+        if (!any) lo = hi = from;
+        any = true;
+        lo.setMin(from);
+        lo.setMin(to);
+        hi.setMax(from);
+        hi.setMax(to);
+    }
+    if (!any) return;
+    // The walk's box test of a leaf rounds within micrometres of the segment; a leaf it lets
+    // through lies well inside this margin.
+    btScalar reach = 0;
+    for (int i = 0; i < 3; ++i) reach = std::fmax(reach, std::fmax(std::fabs(lo[i]), std::fabs(hi[i])));
+    const btScalar m = btScalar(0.01) + reach * btScalar(1e-5);
+    const btVector3 margin(m, m, m);
+    thread_local std::vector<const btDbvtNode*> candidates;
+    const bool gathered = detail::GatherRayCandidates(*dyn_, lo - margin, hi + margin, candidates);
+    const uint32_t layers = ~filter.RejectedLayers();
+    for (GroupRay& g : rays) {
+        btVector3 from, to;
+        float len;
+        if (!Segment(g.ray, g.maxDistance, from, to, len)) continue;
+        FilteredNearest cb(skipBody, filter, from, to, len);
+        if (gathered) {
+            detail::RayTestCandidates(candidates, from, to, cb);
+            RayTestQueryWorld(from, to, cb, layers);
+        } else {
+            RayTestAll(from, to, cb, layers);
+        }
+        if (!cb.found) continue;
+        g.hit = cb.best;
+        g.found = true;
+    }
 }
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 // exact slab test in double precision; every other shape goes through Bullet's own single-object
 // ray test.
 #include <cmath>
+#include <vector>
 
 #include "platform/physics/backend/bullet/BulletWorld.h"
 
@@ -156,11 +157,57 @@ struct BroadphaseRay : btBroadphaseRayCallback {
     }
 };
 
+// The leaves of one tree whose box meets `box`, in the order of the broadphase's ray walk: depth
+// first, the second child before the first (the walk pushes both and pops the second).
+void GatherLeaves(const btDbvt& tree, const btDbvtVolume& box, std::vector<const btDbvtNode*>& out) {
+    if (!tree.m_root) return;
+    thread_local std::vector<const btDbvtNode*> stack;
+    stack.clear();
+    stack.push_back(tree.m_root);
+    while (!stack.empty()) {
+        const btDbvtNode* n = stack.back();
+        stack.pop_back();
+        if (!Intersect(n->volume, box)) continue;
+        if (n->isleaf()) {
+            out.push_back(n);
+        } else {
+            stack.push_back(n->childs[0]);
+            stack.push_back(n->childs[1]);
+        }
+    }
+}
+
 }  // namespace
 
 void RayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
     BroadphaseRay walk(from, to, cb);
     world.getBroadphase()->rayTest(from, to, walk, btVector3(0, 0, 0), btVector3(0, 0, 0));
+}
+
+bool GatherRayCandidates(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
+                         std::vector<const btDbvtNode*>& out) {
+    out.clear();
+    const auto* tree = dynamic_cast<const btDbvtBroadphase*>(world.getBroadphase());
+    if (!tree) return false;
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    // The ray walk searches the moving set, then the resting one.
+    GatherLeaves(tree->m_sets[0], box, out);
+    GatherLeaves(tree->m_sets[1], box, out);
+    return true;
+}
+
+void RayTestCandidates(std::span<const btDbvtNode* const> candidates, const btVector3& from, const btVector3& to,
+                       btCollisionWorld::RayResultCallback& cb) {
+    BroadphaseRay walk(from, to, cb);
+    // A leaf's test as the tree walk makes it (the walk's ray has no box of its own). A tree's
+    // inner boxes hold their leaves' boxes, so the walk reaches exactly the leaves that pass it.
+    const btVector3 none(0, 0, 0);
+    for (const btDbvtNode* leaf : candidates) {
+        btVector3 bounds[2] = {leaf->volume.Mins() - none, leaf->volume.Maxs() - none};
+        btScalar tmin = 1;
+        if (btRayAabb2(from, walk.m_rayDirectionInverse, walk.m_signs, bounds, tmin, 0, walk.m_lambda_max))
+            walk.process(static_cast<const btDbvtProxy*>(leaf->data));
+    }
 }
 
 }  // namespace eng::detail

@@ -447,6 +447,11 @@ void BulletWorld::UpdateSingleAabb(btCollisionObject* o) {
 void BulletWorld::RayTestAll(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
                              uint32_t layers) {
     detail::RayTest(*dyn_, from, to, cb);
+    RayTestQueryWorld(from, to, cb, layers);
+}
+
+void BulletWorld::RayTestQueryWorld(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
+                                    uint32_t layers) {
     if (query_->getNumCollisionObjects() > 0 && cb.m_closestHitFraction > 0 && (layers & QueryColliderLayers())) {
         RefreshQueryBounds();
         detail::RayTest(*query_, from, to, cb);

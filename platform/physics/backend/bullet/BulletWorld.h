@@ -36,6 +36,16 @@ inline constexpr unsigned kRayTestFlags = btTriangleRaycastCallback::kF_UseGjkCo
 // and its true normal whatever their size and however near an edge.
 void RayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
 
+// What a group of rays may meet in a world: every leaf of its broadphase whose box meets the box
+// lo..hi, in the order RayTest's walk meets leaves. False when the world's broadphase is not one
+// this can search (then cast each ray with RayTest).
+bool GatherRayCandidates(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
+                         std::vector<const btDbvtNode*>& out);
+// RayTest over gathered candidates only: the same hits in the same order as RayTest for a ray
+// that lies inside the gathered box.
+void RayTestCandidates(std::span<const btDbvtNode* const> candidates, const btVector3& from, const btVector3& to,
+                       btCollisionWorld::RayResultCallback& cb);
+
 struct BodyState;
 struct ColliderState;
 struct JointState;
@@ -197,6 +207,7 @@ public:
     int OverlapSphere(const Vec3& c, float r, std::span<Collider*> out, uint32_t mask, bool triggers) override;
     bool RaycastFiltered(const Ray& ray, RaycastHit& hit, float maxDistance, const Body* skipBody,
                          const RayHitFilter& filter) override;
+    void RaycastFilteredGroup(std::span<GroupRay> rays, const Body* skipBody, const RayHitFilter& filter) override;
 
     // Simulation: bodies, colliders, joints.
     void ApplySettings(Body& b) override {
@@ -279,6 +290,9 @@ private:
     // `layers`.
     void RayTestAll(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
                     uint32_t layers);
+    // The query world's half of RayTestAll (after the simulated world's).
+    void RayTestQueryWorld(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
+                           uint32_t layers);
     // The query world's boxes of bodies that moved since it was last asked.
     void RefreshQueryBounds();
     void StaleBounds(detail::BodyState& s);
