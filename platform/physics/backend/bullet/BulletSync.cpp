@@ -106,13 +106,40 @@ int BulletWorld::WatchBit() {
     return bit;
 }
 
+std::unordered_map<const Transform*, BulletWorld::CollidersOn>& BulletWorld::RegisteredOn() {
+    static std::unordered_map<const Transform*, CollidersOn> on;
+    return on;
+}
+
+void BulletWorld::NoteRegistered(ColliderState* s, bool registered) {
+    auto& on = RegisteredOn();
+    if (registered) {
+        CollidersOn& e = on[s->tr];
+        e.one = ++e.count == 1 ? s : nullptr;
+        return;
+    }
+    auto it = on.find(s->tr);
+    if (it == on.end()) return;
+    if (--it->second.count <= 0) on.erase(it);
+    else it->second.one = nullptr;
+}
+
 void BulletWorld::OnColliderTransform(Transform* t) {
-    for (Component* comp : t->object()->components()) {
-        auto* col = ComponentAs<Collider>(comp);
-        ColliderState* s = col ? col->state_ : nullptr;
-        if (!s || !s->owner || s->movedQueued) continue;
+    auto queue = [](ColliderState* s) {
+        if (!s || !s->owner || s->movedQueued) return;
         s->movedQueued = true;
         s->owner->movedColliders_.push_back(s);
+    };
+    auto& on = RegisteredOn();
+    auto it = on.find(t);
+    if (it != on.end() && it->second.one) {
+        queue(it->second.one);
+    } else if (it != on.end()) {
+        // Several (or not known which): in their object's order.
+        for (Component* comp : t->object()->components()) {
+            auto* col = ComponentAs<Collider>(comp);
+            queue(col ? col->state_ : nullptr);
+        }
     }
     // Its colliders are queued: further moves before the sync reads them need no word (the sync
     // watches the transform again).
