@@ -117,10 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PoseCase>& i) { return std::string(i.param.name); });
 
 // Two still colliders on one object both follow it when it moves, however they came to be
-// registered (one re-enabled after the other) and when one of them has left.
+// registered (one re-enabled after the other, one added after the object moved with the other alone) and when one of them has left.
 TEST(PoseSyncShared, StillCollidersOnOneObjectAllFollowIt) {
-    enum class Before { Nothing, FirstReEnabled, SecondLeft, FirstLeft };
-    const std::pair<const char*, Before> cases[] = {{"both", Before::Nothing},
+    enum class Before { Nothing, FirstReEnabled, SecondAddedAfterAMove, SecondLeft, FirstLeft };
+    const std::pair<const char*, Before> cases[] = {{"the second added after a move", Before::SecondAddedAfterAMove},
+                                                    {"both", Before::Nothing},
                                                     {"the first re-enabled", Before::FirstReEnabled},
                                                     {"the second left", Before::SecondLeft},
                                                     {"the first left", Before::FirstLeft}};
@@ -128,12 +129,14 @@ TEST(PoseSyncShared, StillCollidersOnOneObjectAllFollowIt) {
         PhysicsWorld pw;
         pw.Ground(4, 2);
         SceneObject* post = pw.Object("Post", {0, 1, 0});
-        BoxCollider* parts[2];
-        for (int i = 0; i < 2; ++i) {
+        BoxCollider* parts[2] = {};
+        auto add = [&](int i) {
             parts[i] = post->AddComponent<BoxCollider>();
             parts[i]->SetSize({1, 1, 1});
             parts[i]->SetCenter({i == 0 ? -1.0f : 1.0f, 0, 0});
-        }
+        };
+        add(0);
+        if (before != Before::SecondAddedAfterAMove) add(1);
         pw.Step(2);
         bool on[2] = {true, true};
         switch (before) {
@@ -142,6 +145,11 @@ TEST(PoseSyncShared, StillCollidersOnOneObjectAllFollowIt) {
                 parts[0]->SetEnabled(false);
                 pw.Step(1);
                 parts[0]->SetEnabled(true);
+                break;
+            case Before::SecondAddedAfterAMove:
+                post->transform()->SetPosition({0, 1, 2});
+                pw.Step(1);
+                add(1);
                 break;
             case Before::SecondLeft: parts[1]->SetEnabled(false), on[1] = false; break;
             case Before::FirstLeft: parts[0]->SetEnabled(false), on[0] = false; break;
