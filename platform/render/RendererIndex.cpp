@@ -82,6 +82,8 @@ void RendererIndex::Changed(MeshRenderer* r) {
         Mover& m = moving_[size_t(p.slot)];
         m.quietSince = frame_;
         m.haveBox = false;
+        m.state = kFresh;  // its mesh may be another: it looks at its tree again
+        UnwatchMesh(r);
     }
 }
 
@@ -100,7 +102,8 @@ void RendererIndex::ToMoving(MeshRenderer* r) {
     MeshRenderer::IndexPlace& p = r->indexPlace_;
     p.kind = kMoving;
     p.slot = int(moving_.size());
-    moving_.push_back({Bounds(), r, r->object()->layer() & 31, r->RegistryIndex(), frame_, r->BoundsFollowPose(), false});
+    moving_.push_back({Bounds(), r, r->object()->layer() & 31, r->RegistryIndex(), frame_, -1, r->BoundsFollowPose(), false, kFresh});
+    chains_.emplace_back();
 }
 
 void RendererIndex::TakeOut(MeshRenderer* r) {
@@ -123,6 +126,8 @@ void RendererIndex::TakeOut(MeshRenderer* r) {
             moving_[size_t(p.slot)] = moving_.back();
             moving_[size_t(p.slot)].r->indexPlace_.slot = p.slot;
             moving_.pop_back();
+            chains_[size_t(p.slot)] = chains_.back();
+            chains_.pop_back();
             break;
         default:
             break;
@@ -220,15 +225,207 @@ void RendererIndex::OnMesh(Mesh* m) {
     }
 }
 
+bool RendererIndex::LocalBox(Chain& ch) {
+    const Bounds& mb = ch.mesh->bounds;
+    if (ch.links == 0) {
+        ch.local = mb;
+        return Finite(mb);
+    }
+    // The rounding of the product grows with how unevenly the scales along the way stretch.
+    float spread = 1;
+    Mat4 rel;
+    for (int k = ch.links - 1; k >= 0; --k) {
+        const Link& l = ch.link[k];
+        const float lo = std::min({std::fabs(l.scale.x), std::fabs(l.scale.y), std::fabs(l.scale.z)});
+        const float hi = std::max({std::fabs(l.scale.x), std::fabs(l.scale.y), std::fabs(l.scale.z)});
+        if (!(lo > 0) || !std::isfinite(hi)) return false;
+        spread *= hi / lo;
+        const Mat4 m = Mat4::TRS(l.pos, l.rot, l.scale);
+        rel = k == ch.links - 1 ? m : rel * m;
+    }
+    if (!(spread <= 4)) return false;
+    ch.local = Bounds::Transformed(mb, rel);
+    return Finite(ch.local);
+}
+
+bool RendererIndex::JoinTree(size_t i, const Mesh* mesh) {
+    Mover& m = moving_[i];
+    Chain& ch = chains_[i];
+    if (m.state == kLearning) {
+        // Which of the ancestors noted moved since (the same ancestors: each one's parent is
+        // checked before the parent is read)?
+        int top = -1;
+        bool same = true;
+        for (int k = 0; k < ch.seen && same; ++k) {
+            const Transform* t = ch.seenT[k];
+            same = t->parent() == (k + 1 < ch.seen ? ch.seenT[k + 1] : nullptr);
+            if (same && t->PoseVersion() != ch.seenPose[k]) top = k;
+        }
+        if (same && top < 0) return false;  // nothing moved yet
+        if (same && top <= kMaxLinks) {
+            ch.links = top;
+            ch.top = ch.seenT[top];
+            ch.mesh = mesh;
+            for (int k = 0; k < top; ++k) {
+                const Transform* t = ch.seenT[k];
+                ch.link[k] = {t, ch.seenT[k + 1], t->localPosition(), t->localRotation(), t->localScale()};
+            }
+            if (!LocalBox(ch)) {
+                m.state = kAlone;
+                return false;
+            }
+            if (m.r->indexPlace_.mesh != mesh) {
+                UnwatchMesh(m.r);
+                WatchMesh(m.r, const_cast<Mesh*>(mesh));
+            }
+            m.state = kInTree;
+            m.haveBox = false;
+            m.quietSince = frame_;
+            m.tree = -1;
+            return FollowTree(i);
+        }
+        if (same) {
+            m.state = kAlone;  // what moves under the top is too deep in
+            return false;
+        }
+    }
+    // Note the ancestors and their poses.
+    ch.seen = 0;
+    for (const Transform* t = m.r->transform(); t; t = t->parent()) {
+        if (ch.seen == kMaxDepth) {
+            m.state = kAlone;
+            return false;
+        }
+        ch.seenT[ch.seen] = t;
+        ch.seenPose[ch.seen] = t->PoseVersion();
+        ++ch.seen;
+    }
+    m.state = kLearning;
+    return false;
+}
+
+bool RendererIndex::FollowTree(size_t i) {
+    Mover& m = moving_[i];
+    Chain& ch = chains_[i];
+    bool moved = false;
+    for (int k = 0; k < ch.links; ++k) {
+        Link& l = ch.link[k];
+        const Transform* t = l.t;  // alive: the renderer's own, or the parent of the one before
+        if (t->parent() != (k + 1 < ch.links ? ch.link[k + 1].t : ch.top)) {
+            m.state = kFresh;
+            return false;
+        }
+        const Vec3 p = t->localPosition(), s = t->localScale();
+        const Quat q = t->localRotation();
+        if (!(p == l.pos) || !(q == l.rot) || !(s == l.scale)) {
+            l.pos = p;
+            l.rot = q;
+            l.scale = s;
+            moved = true;
+        }
+    }
+    if (moved) {
+        if (!LocalBox(ch)) {
+            m.state = kAlone;
+            return false;
+        }
+        m.quietSince = frame_;
+    }
+    if (m.tree < 0 || size_t(m.tree) >= trees_.size() || trees_[size_t(m.tree)].top != ch.top) {
+        auto [it, fresh] = treeOf_.try_emplace(ch.top, int(trees_.size()));
+        if (fresh) trees_.push_back({ch.top, Bounds(), Bounds(), 0, ch.top->PoseVersion(), frame_, 0, false});
+        m.tree = it->second;
+    }
+    Tree& tr = trees_[size_t(m.tree)];
+    if (tr.parts++ == 0) tr.local = ch.local;
+    else tr.local.Encapsulate(ch.local);
+    tr.layers |= 1u << m.layer;
+    return true;
+}
+
+bool RendererIndex::TreeInView(const Tree& t, const Query& q) {
+    if (!t.usable || !(t.layers & q.layers)) return true;
+    if (!q.frustum.Visible(t.box)) return false;
+    if (!q.cullSq) return true;
+    // The farthest any of its parts' layers is drawn (a layer without a cull distance: no limit).
+    float reachSq = 0;
+    for (uint32_t bits = t.layers & q.layers; bits; bits &= bits - 1) {
+        const float d = q.cullSq[std::countr_zero(bits)];
+        if (!(d > 0)) return true;
+        reachSq = std::max(reachSq, d);
+    }
+    return SqrDistanceToBox(q.eye, t.box) <= reachSq;
+}
+
+void RendererIndex::PlaceTrees() {
+    for (Tree& t : trees_) {
+        if (t.parts == 0) continue;  // its top may be gone: not read
+        const uint32_t pose = t.top->PoseVersion();
+        if (pose != t.pose) {
+            t.pose = pose;
+            t.movedAt = frame_;
+        }
+        const Mat4& w = t.top->localToWorldMatrix();
+        Bounds b = Bounds::Transformed(t.local, w);
+        // Grown by far more than the rounding of the parts' own products can be: the largest
+        // magnitude any of them goes through.
+        float size = 0, entry = 0, reach = 0;
+        for (int a = 0; a < 3; ++a) {
+            size = std::max({size, std::fabs(b.center[a]) + b.extents[a], std::fabs(w.At(a, 3))});
+            reach = std::max(reach, std::fabs(t.local.center[a]) + t.local.extents[a]);
+            for (int c = 0; c < 3; ++c) entry = std::max(entry, std::fabs(w.At(a, c)));
+        }
+        size = std::max(size, entry * reach);
+        b.extents = b.extents + Vec3::One() * (0.05f + 1e-3f * size);
+        t.box = b;
+        t.usable = Finite(b) && std::isfinite(size);
+    }
+    // The parts of trees that stood still long enough are measured and go into the grid.
+    for (size_t i = 0; i < moving_.size();) {
+        const Mover& m = moving_[i];
+        if (m.state != kInTree || frame_ - std::max(m.quietSince, trees_[size_t(m.tree)].movedAt) < kQuietFrames) {
+            ++i;
+            continue;
+        }
+        MeshRenderer* r = m.r;
+        const Bounds b = r->bounds();
+        TakeOut(r);  // the last moving renderer takes slot i
+        Place(r, b);
+    }
+}
+
 void RendererIndex::NextFrame() {
     ++frame_;
     settled_ = true;
+    // Trees left without parts last frame go (their tops are not read: they may be gone).
+    for (size_t g = 0; g < trees_.size();) {
+        if (trees_[g].parts > 0) {
+            trees_[g].parts = 0;
+            trees_[g].layers = 0;
+            ++g;
+            continue;
+        }
+        treeOf_.erase(trees_[g].top);
+        if (g + 1 < trees_.size()) {
+            trees_[g] = trees_.back();
+            treeOf_[trees_[g].top] = int(g);
+        }
+        trees_.pop_back();
+    }
     for (size_t i = 0; i < moving_.size();) {
         Mover& m = moving_[i];
         MeshRenderer* r = m.r;
+        if (m.state == kInTree && FollowTree(i)) {
+            ++i;
+            continue;
+        }
         MeshFilter* f = m.followsPose ? r->filter() : nullptr;
         if (!f || !f->mesh) {
             m.haveBox = false;
+            ++i;
+            continue;
+        }
+        if (m.state != kAlone && JoinTree(i, f->mesh.get())) {
             ++i;
             continue;
         }
@@ -247,6 +444,7 @@ void RendererIndex::NextFrame() {
         TakeOut(r);  // the last moving renderer takes slot i
         Place(r, b);
     }
+    PlaceTrees();
 }
 
 void RendererIndex::Collect(const Query& q, std::vector<Found>& out, int* outOfView) const {
@@ -287,9 +485,18 @@ void RendererIndex::Collect(const Query& q, std::vector<Found>& out, int* outOfV
         if (q.frustum.Visible(e.box)) out.push_back({e.order, e.layer, e.r});
         else ++left;
     }
+    if (settled_) treeSeen_.assign(trees_.size(), 0);
     for (const Mover& m : moving_) {
         if (!((q.layers >> m.layer) & 1u)) continue;
-        if (m.haveBox) {
+        if (m.state == kInTree && settled_) {
+            // The tree's box holds the boxes of all its parts: out of view, they all are.
+            int8_t& seen = treeSeen_[size_t(m.tree)];
+            if (!seen) seen = TreeInView(trees_[size_t(m.tree)], q) ? 1 : 2;
+            if (seen == 2) ++left;
+            else out.push_back({m.order, m.layer, m.r});
+            continue;
+        }
+        if (m.haveBox || m.state == kInTree) {
             // Its box as the caller would measure it, the same tests the caller makes: the box of
             // NextFrame while no game code ran since, else measured again (game code may have
             // moved it; the caller then finds the box up to date).

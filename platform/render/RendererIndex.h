@@ -21,6 +21,15 @@
 // leaves out the moving renderers whose box lies outside the view. After that (the shadow pass,
 // later cameras) it asks each moving renderer with a mesh for its box again (the renderer's own
 // cache answers for those that did not move) and leaves out the same ones.
+//
+// Moving renderers with a mesh whose box follows their pose are measured by tree: the parts of a
+// car move with its body, and only a few (the wheels) move under it. Each such renderer keeps its
+// mesh's box in the space of the highest ancestor that was seen moving (the tree's top), with the
+// local poses and parents of the transforms in between; each frame those are compared, the box is
+// worked out again only for the parts that moved under the top, and the tree gets one box around
+// its parts' boxes, placed by the top's pose and grown by far more than rounding can be. A query
+// that finds a tree's box outside the view leaves out all its parts without measuring them; the
+// parts of the other trees are handed out (the caller measures and tests them).
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -87,6 +96,12 @@ public:
     int GridCount() const { return gridCount_; }
     int LargeCount() const { return int(large_.size()); }
     int MovingCount() const { return int(moving_.size()); }
+    // Moving renderers measured with their tree at the last NextFrame.
+    int TreePartCount() const {
+        int n = 0;
+        for (const Tree& t : trees_) n += t.parts;
+        return n;
+    }
 
 private:
     enum Kind : int8_t { kNone = 0, kGrid = 1, kLarge = 2, kMoving = 3 };
@@ -96,14 +111,49 @@ private:
         int layer;  // 0-31, as cameras' masks read layers
         int order;  // the renderer's place in the renderers' list
     };
+    // How a moving renderer stands towards the trees: not looked at yet, its ancestors noted
+    // (to see which of them move), measured with its tree, or measured on its own for good.
+    enum TreeState : int8_t { kFresh = 0, kLearning = 1, kInTree = 2, kAlone = 3 };
     struct Mover {
         Bounds box;  // as measured at the last NextFrame (when haveBox)
         MeshRenderer* r;
         int layer;
         int order;
         int64_t quietSince;
+        int tree = -1;     // its tree's place in trees_ (kInTree)
         bool followsPose;  // its box follows from its pose and mesh alone
         bool haveBox;      // box is the renderer's box from the last NextFrame on
+        TreeState state = kFresh;
+    };
+    // Kept beside moving_, at the same place.
+    static constexpr int kMaxDepth = 8;  // transforms from the renderer's own to the scene's root
+    static constexpr int kMaxLinks = 4;  // transforms between the renderer and its tree's top
+    struct Link {
+        const Transform* t;
+        const Transform* parent;
+        Vec3 pos;
+        Quat rot;
+        Vec3 scale;
+    };
+    struct Chain {
+        int links = 0;                // kInTree: link[0] is the renderer's own transform
+        const Transform* top = nullptr;
+        const Mesh* mesh = nullptr;
+        Bounds local;                 // the mesh's box in the top's space
+        Link link[kMaxLinks];
+        int seen = 0;                 // kLearning: the ancestors as they were, and their poses
+        const Transform* seenT[kMaxDepth];
+        uint32_t seenPose[kMaxDepth];
+    };
+    struct Tree {
+        const Transform* top;
+        Bounds local;  // around its parts' boxes, in the top's space
+        Bounds box;    // the same in the world, grown (when usable)
+        uint32_t layers;
+        uint32_t pose;
+        int64_t movedAt;
+        int parts;
+        bool usable;
     };
     struct Cell {
         Bounds box;
@@ -118,6 +168,17 @@ private:
     void ToMoving(MeshRenderer* r);
     void WatchMesh(MeshRenderer* r, Mesh* m);
     void UnwatchMesh(MeshRenderer* r);
+    // NextFrame's part for moving renderer i: true when it is measured with its tree this frame
+    // (it stays in it, or it joins one), false when it is measured on its own.
+    bool FollowTree(size_t i);
+    bool JoinTree(size_t i, const Mesh* mesh);
+    // The trees' boxes from their parts' and their tops' poses; the parts of trees that stood
+    // still long enough go into the grid.
+    void PlaceTrees();
+    // The mesh's box in the top's space, from the links' poses (false: none that rounding cannot
+    // spoil).
+    static bool LocalBox(Chain& ch);
+    static bool TreeInView(const Tree& t, const Query& q);
 
     int watchBit_ = -1;
     int64_t frame_ = 0;
@@ -127,6 +188,10 @@ private:
     std::unordered_map<int64_t, int> cellOf_;
     std::vector<Entry> large_;
     std::vector<Mover> moving_;
+    std::vector<Chain> chains_;  // beside moving_
+    std::vector<Tree> trees_;
+    std::unordered_map<const Transform*, int> treeOf_;
+    mutable std::vector<int8_t> treeSeen_;  // per query: 0 not yet tested, 1 in view, 2 out
     std::unordered_map<const Mesh*, std::vector<MeshRenderer*>> meshUsers_;
 };
 

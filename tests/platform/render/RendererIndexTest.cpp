@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -218,3 +220,180 @@ TEST(RendererIndex, DrawsWhatTheWalkOverEveryRendererDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drives its object round a circle every frame (a car's body under a still container), and turns
+// and lifts the wheels under it (their tyres below them).
+class Circler : public Component {
+public:
+    Vec3 centre;
+    float radius = 80, phase = 0;
+    bool parked = false;
+    std::vector<Transform*> wheels;
+    void OnUpdate() override {
+        if (parked) return;
+        const float a = phase + float(Time::Frame()) * 0.05f;
+        transform()->SetLocalPosition(centre + Vec3(std::cos(a), 0, std::sin(a)) * radius);
+        transform()->SetLocalRotation(Quat::Euler({0, -a * kRad2Deg, 0}));
+        for (size_t i = 0; i < wheels.size(); ++i) {
+            wheels[i]->SetLocalRotation(Quat::Euler({float(Time::Frame()) * 13.0f, i < 2 ? std::sin(a) * 30 : 0, 0}));
+            Vec3 p = wheels[i]->localPosition();
+            p.y = 0.3f + 0.05f * std::sin(a * 7 + float(i));
+            wheels[i]->SetLocalPosition(p);
+        }
+    }
+};
+
+struct TreeRun {
+    std::vector<std::vector<std::string>> frames;
+    std::vector<std::vector<std::string>> hooks;
+    int treeParts = 0;     // measured with their trees, before the changes
+    int parkedInGrid = 0;  // the grid, with the parked car in it
+};
+
+// Six cars (a body, a cabin, two lamps with a glass each, four wheels with a tyre each) under a
+// still container drive round circles in and out of two cameras' views; one stands parked. After
+// the warm-up a script makes one change per frame while the near camera draws.
+TreeRun PlayTrees(bool indexed) {
+    RendererIndex::enabled = indexed;
+    TreeRun run;
+    {
+        RenderWorld rw(RenderBackend::Null);
+        World& w = rw.world();
+        Camera* nearCam = rw.AddCamera("Near", {0, 2, -5}, {0, 2, 100});
+        nearCam->farClipPlane = 300;
+        nearCam->layerCullDistances.assign(10, 0);
+        nearCam->layerCullDistances[9] = 60;
+        Camera* high = rw.AddCamera("High", {0, 120, -150}, {0, 0, 60});
+        high->farClipPlane = 600;
+        high->depth = 1;
+        high->cullingMask = ~(1 << 12);
+
+        SceneObject* pool = w.CreateObject("Pool");
+        SceneObject* otherPool = w.CreateObject("OtherPool");
+        std::shared_ptr<Mesh> farBody;
+        auto lampMesh = MeshGen::Box({0.3f, 0.3f, 0.1f});
+        auto tyre = MeshGen::Box({0.3f, 0.7f, 0.7f});
+        std::vector<SceneObject*> cars;
+        std::vector<Circler*> drivers;
+        auto part = [&](const std::string& name, std::shared_ptr<Mesh> mesh, Transform* parent, Vec3 at) {
+            MeshRenderer* r = rw.AddMesh(name.c_str(), std::move(mesh), nullptr);
+            r->transform()->SetParent(parent, false);
+            r->transform()->SetLocalPosition(at);
+            return r;
+        };
+        for (int c = 0; c < 6; ++c) {
+            const std::string n = "Car" + std::to_string(c);
+            SceneObject* car = w.CreateObject(n);
+            car->transform()->SetParent(pool->transform(), false);
+            MeshRenderer* b = part(n + ".Body", MeshGen::Box({2, 1, 4}), car->transform(), {0, 0.8f, 0});
+            if (c == 4) farBody = b->object()->GetComponent<MeshFilter>()->mesh;
+            part(n + ".Cabin", MeshGen::Box({1.6f, 0.8f, 2}), car->transform(), {0, 1.6f, -0.3f});
+            for (int l = 0; l < 2; ++l) {
+                MeshRenderer* lamp = part(n + ".Lamp" + std::to_string(l), lampMesh, car->transform(), {l ? 0.7f : -0.7f, 0.8f, 2});
+                lamp->object()->AddComponent<HookNote>();
+                part(n + ".Glass" + std::to_string(l), lampMesh, lamp->transform(), {0, 0, 0.05f});
+            }
+            Circler* d = car->AddComponent<Circler>();
+            d->centre = {float(c % 3) * 40 - 40, 0, c < 3 ? 60.0f : 20.0f};
+            d->radius = c < 3 ? 80.0f : 50.0f;
+            d->phase = float(c) * 1.1f;
+            for (int k = 0; k < 4; ++k) {
+                SceneObject* wheel = w.CreateObject(n + ".Wheel" + std::to_string(k));
+                wheel->transform()->SetParent(car->transform(), false);
+                wheel->transform()->SetLocalPosition({k % 2 ? 0.9f : -0.9f, 0.3f, k < 2 ? 1.4f : -1.4f});
+                part(n + ".Tyre" + std::to_string(k), tyre, wheel->transform(), {});
+                d->wheels.push_back(wheel->transform());
+            }
+            cars.push_back(car);
+            drivers.push_back(d);
+        }
+        drivers[5]->parked = true;
+        cars[5]->transform()->SetLocalPosition({300, 0, -300});  // out of both views
+        MeshRenderer* trigger = rw.AddMesh("Trigger", MeshGen::Box({0.5f, 0.5f, 0.5f}), nullptr, {0, 2, 0});
+
+        auto find = [&](const std::string& name) { return w.Find(name)->transform(); };
+        auto* script = trigger->object()->AddComponent<FrameScript>();
+        script->act = [&](int k) {
+            switch (k) {
+                case 0:  // Car4 drives on far out of both views from now on
+                    drivers[4]->centre = {700, 0, -700};
+                    drivers[4]->radius = 10;
+                    break;
+                // Parts thrown far out under their cars (a car itself may be out of view).
+                case 1: find("Car0.Cabin")->SetLocalPosition({0, 1.6f, 70}); break;
+                case 2: find("Car1.Lamp0")->SetLocalPosition({-60, 0.8f, 2}); break;  // its glass goes along
+                case 3: find("Car2.Wheel0")->SetLocalPosition({0, 0.3f, -90}); break;  // a tyre under a wheel
+                case 4: find("Car3.Body")->SetParent(cars[0]->transform(), false); break;  // to another car
+                case 5: find("Car4.Cabin")->SetParent(otherPool->transform(), false); break;  // off the far car, into view
+                case 6: otherPool->transform()->SetPosition({0, 0, 40}); break;
+                case 7: pool->transform()->SetPosition({0, 0, 30}); break;  // every car's container moves
+                case 8: find("Car1.Tyre1")->SetLocalScale({1, 9, 1}); break;
+                // The far car's parts reaching into view by a mesh grown and another mesh.
+                case 9:
+                    for (Vec3& v : farBody->vertices) v = v * 800.0f;
+                    farBody->RecalculateBounds();
+                    farBody->MarkChanged();
+                    break;
+                case 10: find("Car4.Tyre0")->object()->GetComponent<MeshFilter>()->mesh = MeshGen::Box({2000, 2, 2000}); break;
+                case 11: find("Car4.Lamp1")->SetPosition({0, 1, 20}); break;  // and a part put back in view
+                case 12: find("Car2.Body")->object()->SetLayer(9); break;  // culled beyond 60 m by the near camera
+                case 13: find("Car2.Cabin")->object()->SetLayer(12); break;  // one the high camera does not see
+                case 14: drivers[5]->parked = false; break;  // the parked car drives off
+                case 15: {
+                    Transform* wheel = find("Car3.Wheel1");
+                    auto& wheels = drivers[3]->wheels;
+                    wheels.erase(std::remove(wheels.begin(), wheels.end(), wheel), wheels.end());
+                    w.Destroy(wheel->object());
+                    break;
+                }
+                case 16: w.Destroy(cars[2]); break;
+                case 17: cars[0]->SetActive(false); break;
+                case 18: cars[0]->SetActive(true); break;
+                default: break;
+            }
+        };
+        script->SetEnabled(false);
+        g_hooks.clear();
+        for (int i = 0; i < kWarmUp; ++i) {
+            rw.Step();
+            run.frames.push_back(Draws());
+            run.hooks.push_back(std::move(g_hooks));
+            g_hooks.clear();
+        }
+        run.treeParts = RendererIndex::Get().TreePartCount();
+        run.parkedInGrid = RendererIndex::Get().GridCount();
+        script->SetEnabled(true);
+        for (int i = 0; i < 19 + 40; ++i) {
+            rw.Step();
+            run.frames.push_back(Draws());
+            run.hooks.push_back(std::move(g_hooks));
+            g_hooks.clear();
+        }
+    }
+    RendererIndex::enabled = true;
+    return run;
+}
+
+}  // namespace
+
+TEST(RendererIndex, MovingTreesDrawWhatTheWalkDraws) {
+    const TreeRun scan = PlayTrees(false);
+    const TreeRun indexed = PlayTrees(true);
+    // The five driving cars' 50 parts were measured with their trees; the parked car's 10 parts
+    // (and the trigger) waited in the grid.
+    EXPECT_EQ(indexed.treeParts, 50);
+    EXPECT_EQ(indexed.parkedInGrid, 11);
+    ASSERT_EQ(indexed.frames.size(), scan.frames.size());
+    for (size_t f = 0; f < scan.frames.size(); ++f) EXPECT_EQ(indexed.frames[f], scan.frames[f]) << "frame " << f;
+    ASSERT_EQ(indexed.hooks.size(), scan.hooks.size());
+    for (size_t f = 0; f < scan.hooks.size(); ++f) EXPECT_EQ(indexed.hooks[f], scan.hooks[f]) << "frame " << f;
+    // The cars went in and out of view: some frames drew more parts than others.
+    size_t fewest = SIZE_MAX, most = 0;
+    for (const auto& f : scan.frames) {
+        fewest = std::min(fewest, f.size());
+        most = std::max(most, f.size());
+    }
+    EXPECT_LT(fewest + 10, most);
+}
