@@ -114,6 +114,20 @@ void SortOpaque(std::vector<gfx::DrawItem>& items) {
     sorted.clear();
 }
 
+// The loops below each read a few lines of every renderer they are handed, one renderer after
+// another: asking for the lines of the ones a few places ahead lets those reads overlap.
+constexpr size_t kAhead = 6;
+inline void Ahead(const void* p) { __builtin_prefetch(p); }
+// A renderer's own two lines (its component's and what culling reads).
+inline void AheadRenderer(const MeshRenderer* r) {
+    Ahead(r);
+    Ahead(reinterpret_cast<const char*>(r) + 64);
+}
+// What measuring a box reads of a transform (its pose and cached matrix).
+inline void AheadTransform(const Transform* t) {
+    for (int l = 0; l < 4; ++l) Ahead(reinterpret_cast<const char*>(t) + 64 * l);
+}
+
 bool HasCallback(const Component* c, uint32_t bit) { return (c->Type().callbacks & bit) != 0; }
 
 void CallGuarded(Component* c, const char* what, void (Component::*fn)()) {
@@ -320,7 +334,13 @@ void RenderModule::RenderCamera(Camera* cam) {
     q.cullSq = cullSq;
     stats_.culled += CollectInOrder(q, candidates);
     visible_.clear();
-    for (const RendererIndex::Found& found : candidates) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        // Three steps ahead of the tests: the renderer's lines, then its object's (the renderer's
+        // first line holds the object), then its transform's (the object's holds the transform).
+        if (i + 3 * kAhead < candidates.size()) AheadRenderer(candidates[i + 3 * kAhead].r);
+        if (i + 2 * kAhead < candidates.size()) Ahead(candidates[i + 2 * kAhead].r->object());
+        if (i + kAhead < candidates.size()) AheadTransform(candidates[i + kAhead].r->transform());
+        const RendererIndex::Found& found = candidates[i];
         MeshRenderer* r = found.r;
         const int layer = found.layer;
         if (!Live(r, w) || !cam->SeesLayer(layer)) continue;
@@ -352,7 +372,14 @@ void RenderModule::RenderCamera(Camera* cam) {
     }
 
     // Draw items.
-    for (MeshRenderer* r : visible_) {
+    for (size_t i = 0; i < visible_.size(); ++i) {
+        if (i + kAhead < visible_.size()) {
+            // Its filter's mesh pointer and materials (the filter is the renderer's cached one).
+            const MeshRenderer* next = visible_[i + kAhead];
+            if (const MeshFilter* mf = next->filter()) Ahead(reinterpret_cast<const char*>(mf) + 64);
+            if (!next->sharedMaterials.empty()) Ahead(next->sharedMaterials.data());
+        }
+        MeshRenderer* r = visible_[i];
         if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly || !Live(r, w)) continue;
         MeshFilter* mf = r->filter();
         if (!mf || !mf->mesh) continue;
@@ -391,7 +418,14 @@ void RenderModule::RenderCamera(Camera* cam) {
     static std::vector<const Light*> shining;
     shining.clear();
     const Light* sun = nullptr;
-    for (Light* l : Light::Active()) {
+    const std::vector<Light*>& lights = Light::Active();
+    for (size_t i = 0; i < lights.size(); ++i) {
+        if (i + 2 * kAhead < lights.size()) {
+            Ahead(lights[i + 2 * kAhead]);
+            Ahead(reinterpret_cast<const char*>(lights[i + 2 * kAhead]) + 64);
+        }
+        if (i + kAhead < lights.size()) Ahead(lights[i + kAhead]->object());
+        Light* l = lights[i];
         if (!Live(l, w) || l->intensity <= 0) continue;
         shining.push_back(l);
         if (l->type == LightType::Directional && (!sun || l->intensity > sun->intensity)) sun = l;

@@ -412,7 +412,17 @@ void RendererIndex::NextFrame() {
         }
         trees_.pop_back();
     }
+    constexpr size_t kAhead = 6;
     for (size_t i = 0; i < moving_.size();) {
+        // Ask for what the one a few places ahead reads (its transform in its tree, else the
+        // renderer), so the reads overlap.
+        if (i + kAhead < moving_.size()) {
+            const Mover& a = moving_[i + kAhead];
+            const Chain& c = chains_[i + kAhead];
+            const void* p = a.state == kInTree ? static_cast<const void*>(c.links ? c.link[0].t : c.top) : a.r;
+            __builtin_prefetch(p);
+            __builtin_prefetch(static_cast<const char*>(p) + 64);
+        }
         Mover& m = moving_[i];
         MeshRenderer* r = m.r;
         if (m.state == kInTree && FollowTree(i)) {

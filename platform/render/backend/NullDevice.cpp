@@ -57,9 +57,23 @@ public:
         r.skinWeights = d.skin ? d.skinWeights : 0;
     }
 
+    // The records of a list of draws; each names the drawn renderer's object, whose line is asked
+    // for a few draws ahead so the reads overlap.
+    void AddAll(const CameraFrame& f, const char* pass, const char* target, const std::vector<DrawItem>& items) {
+        constexpr size_t kAhead = 6;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i + kAhead < items.size() && items[i + kAhead].renderer) {
+                const SceneObject* o = items[i + kAhead].renderer->object();
+                __builtin_prefetch(o);
+                __builtin_prefetch(&o->name);
+            }
+            Add(f, pass, target, items[i]);
+        }
+    }
+
     void RenderCamera(const CameraFrame& f) override {
-        for (const DrawItem& d : f.shadowCasters) Add(f, "Shadow", "ShadowMap", d);
-        for (const DrawItem& d : f.opaque) Add(f, f.deferred ? "GBuffer" : "Forward", f.deferred ? "GBuffer" : "Camera", d);
+        AddAll(f, "Shadow", "ShadowMap", f.shadowCasters);
+        AddAll(f, f.deferred ? "GBuffer" : "Forward", f.deferred ? "GBuffer" : "Camera", f.opaque);
         if (f.deferred) {
             // Command lists: follow the targets they set.
             for (const CommandList* cl : f.beforeLighting) {
@@ -80,7 +94,7 @@ public:
                 }
             }
         }
-        for (const DrawItem& d : f.transparent) Add(f, "Transparent", "Camera", d);
+        AddAll(f, "Transparent", "Camera", f.transparent);
         for (const WorldUiItem& u : f.worldUi) AddUi(f.name, "UI", "Camera", u.name, *u.list);
         for (const ParticleBatch& b : f.particleBatches) {
             DrawRecord& r = NewRecord();
