@@ -95,8 +95,13 @@ void BulletWorld::SyncPoses(bool bounds, float stepDt) {
         uint32_t v = c.tr->PoseVersion();
         if (v == c.poseVersion) continue;
         c.poseVersion = v;
-        c.object->setWorldTransform(ColliderWorld(c));
-        UpdateSingleAabb(c.object.get());
+        btCollisionObject* o = c.object.get();
+        o->setWorldTransform(ColliderWorld(c));
+        UpdateSingleAabb(o);
+        if (stepDt > 0 && !c.rec.queryOnly && o->isActive()) {
+            o->setUserIndex2(detail::kBoxSetForStep);
+            o->setUserIndex3(o->getUpdateRevisionInternal());
+        }
     }
     movedScratch_.clear();
 }

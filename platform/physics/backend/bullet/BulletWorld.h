@@ -148,6 +148,11 @@ struct JointState {
     bool breakable = false;
 };
 
+// Marks (user index 2, with the pose's revision in user index 3) a collision object whose box the
+// pose sync set for the coming step: the step's pass over awake objects leaves its box as it is
+// while its pose has not changed since.
+inline constexpr int kBoxSetForStep = 0x626f78;
+
 // Whether every transform from t up is scaled alike on its three axes, and then the scale of t's
 // frame (a part placed in that frame turns with it, unskewed).
 bool EvenChainScale(const Transform* t, float& scale);
