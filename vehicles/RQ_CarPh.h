@@ -109,10 +109,10 @@ public:
     // Steps 1 and 2 of the physics step, exposed for the controller and tests.
     void UpdateRotToPoint();
     void UpdateSteering();
+    // Step 3: the wheels' rays, cast together (exposed for tests).
+    void CastWheelRays();
 
 private:
-    // Step 3: the wheels' rays, cast together.
-    void CastWheelRays();
     std::vector<eng::GroupRay> wheel_rays_;
     std::vector<int> wheel_ray_of_;  // each wheel's ray in wheel_rays_, -1 for none
     bool bound_ = false;

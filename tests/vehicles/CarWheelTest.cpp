@@ -321,3 +321,56 @@ TEST(CarWheelRay, SameHitAsTheBufferedWheelRay) {
     }
     EXPECT_GT(hits, 100);
 }
+
+// The car casts its wheels' rays together: every wheel ends each pass as if it had cast its own
+// ray alone, over ground that sends each wheel down another branch (a plate too steep to stand
+// on, a step, no ground at all, a wheel that casts nothing), with the car moved between passes.
+TEST(CarWheelRay, CastTogetherEachWheelEndsAsIfItCastAlone) {
+    struct WheelState {
+        Vec3 contact, normal, pos, rim;
+        float length = 0, force = 0;
+        bool inContact = false;
+    };
+    auto run = [](bool together) {
+        PhysicsWorld pw;
+        pw.Box("Road", {0, -0.5f, -3}, {6, 1, 4}, 0);  // under the rear wheels only, to z = -1
+        SceneObject* slope = pw.Box("Slope", {-0.8f, -0.5f, 1.3f}, {3, 0.1f, 3}, 0);
+        slope->transform()->SetRotation(Quat::Euler(0, 0, 75));
+        pw.Box("Step", {0.8f, 0.02f, 1.3f}, {0.6f, 0.1f, 0.6f}, 0);
+        TestCar car = MakeCar(pw, {0, 0.4f, 0}, CarOptions{.step = false});
+        car.wheels[3]->is_enable = false;
+        std::vector<WheelState> states;
+        for (int pass = 0; pass < 4; ++pass) {
+            car.root->transform()->SetPosition({0.02f * float(pass), 0.4f - 0.03f * float(pass), -0.4f * float(pass)});
+            Physics::SyncTransforms();
+            car.ph->CacheStepPose();
+            if (together) {
+                car.ph->CastWheelRays();
+            } else {
+                for (RQ_CarPhWheel* w : car.wheels) w->RayCast();
+            }
+            for (RQ_CarPhWheel* w : car.wheels)
+                states.push_back({w->mContactPointWs, w->mContactNormalWs, w->pos_WS, w->pos_WithRadiusWS,
+                                  w->m_suspensionLength, w->m_SuspensionForce, w->IsInContact()});
+        }
+        return states;
+    };
+    const std::vector<WheelState> alone = run(false), together = run(true);
+    ASSERT_EQ(alone.size(), together.size());
+    int inContact = 0;
+    for (size_t i = 0; i < alone.size(); ++i) {
+        const WheelState &a = alone[i], &b = together[i];
+        const std::string where = "pass " + std::to_string(i / 4) + " wheel " + std::to_string(i % 4);
+        EXPECT_EQ(a.inContact, b.inContact) << where;
+        EXPECT_EQ(a.contact, b.contact) << where;
+        EXPECT_EQ(a.normal, b.normal) << where;
+        EXPECT_EQ(a.pos, b.pos) << where;
+        EXPECT_EQ(a.rim, b.rim) << where;
+        EXPECT_EQ(a.length, b.length) << where;
+        EXPECT_EQ(a.force, b.force) << where;
+        inContact += a.inContact;
+    }
+    // The ground made a difference: some wheels touched, some did not.
+    EXPECT_GT(inContact, 0);
+    EXPECT_LT(inContact, int(alone.size()) - 4);
+}
