@@ -116,6 +116,63 @@ INSTANTIATE_TEST_SUITE_P(
                       PoseCase{"StaticUnderAMovedParentAtASync", Mover::StaticUnderAParent, Sync::Explicit}),
     [](const ::testing::TestParamInfo<PoseCase>& i) { return std::string(i.param.name); });
 
+// Two still colliders on one object both follow it when it moves, however they came to be
+// registered (one re-enabled after the other, one added after the object moved with the other alone) and when one of them has left.
+TEST(PoseSyncShared, StillCollidersOnOneObjectAllFollowIt) {
+    enum class Before { Nothing, FirstReEnabled, SecondAddedAfterAMove, SecondLeft, FirstLeft };
+    const std::pair<const char*, Before> cases[] = {{"the second added after a move", Before::SecondAddedAfterAMove},
+                                                    {"both", Before::Nothing},
+                                                    {"the first re-enabled", Before::FirstReEnabled},
+                                                    {"the second left", Before::SecondLeft},
+                                                    {"the first left", Before::FirstLeft}};
+    for (const auto& [name, before] : cases) {
+        PhysicsWorld pw;
+        pw.Ground(4, 2);
+        SceneObject* post = pw.Object("Post", {0, 1, 0});
+        BoxCollider* parts[2] = {};
+        auto add = [&](int i) {
+            parts[i] = post->AddComponent<BoxCollider>();
+            parts[i]->SetSize({1, 1, 1});
+            parts[i]->SetCenter({i == 0 ? -1.0f : 1.0f, 0, 0});
+        };
+        add(0);
+        if (before != Before::SecondAddedAfterAMove) add(1);
+        pw.Step(2);
+        bool on[2] = {true, true};
+        switch (before) {
+            case Before::Nothing: break;
+            case Before::FirstReEnabled:
+                parts[0]->SetEnabled(false);
+                pw.Step(1);
+                parts[0]->SetEnabled(true);
+                break;
+            case Before::SecondAddedAfterAMove:
+                post->transform()->SetPosition({0, 1, 2});
+                pw.Step(1);
+                add(1);
+                break;
+            case Before::SecondLeft: parts[1]->SetEnabled(false), on[1] = false; break;
+            case Before::FirstLeft: parts[0]->SetEnabled(false), on[0] = false; break;
+        }
+        pw.Step(1);
+        auto below = [](float x, float z) -> Collider* {
+            RaycastHit h;
+            return Physics::Raycast(Ray({x, 10, z}, {0, -1, 0}), h, 20) ? h.collider : nullptr;
+        };
+        for (int round = 0; round < 2; ++round) {
+            const float z = round == 0 ? 5.0f : 0.0f, away = round == 0 ? 0.0f : 5.0f;
+            post->transform()->SetPosition({0, 1, z});
+            if (round == 0) pw.Step(1);
+            else Physics::SyncTransforms();
+            for (int i = 0; i < 2; ++i) {
+                const float x = i == 0 ? -1.0f : 1.0f;
+                EXPECT_EQ(below(x, z) == parts[i], on[i]) << name << ", part " << i << " at z " << z;
+                EXPECT_NE(below(x, away), parts[i]) << name << ", part " << i << " left behind";
+            }
+        }
+    }
+}
+
 // A part on its body's own transform, off the body's centre: moving or turning the body leaves
 // it where it is in the body unless the scale of the body's frame changes its place there.
 enum class Reshape { EvenParentScale, OwnEvenScale, TurnUnderUnevenParentScale };

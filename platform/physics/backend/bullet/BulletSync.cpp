@@ -106,13 +106,64 @@ int BulletWorld::WatchBit() {
     return bit;
 }
 
+namespace {
+
+// The watch hook's recent answers (the ten thousand colliders' table is too big to stay in the
+// cache, the hundred or so that move every step are not): by transform, until any collider
+// registers or leaves.
+struct RecentOn {
+    const Transform* t = nullptr;
+    ColliderState* one = nullptr;
+    int count = 0;
+    uint32_t epoch = 0;
+};
+RecentOn recentOn[256];
+uint32_t registeredEpoch = 1;
+
+}  // namespace
+
+std::unordered_map<const Transform*, BulletWorld::CollidersOn>& BulletWorld::RegisteredOn() {
+    static std::unordered_map<const Transform*, CollidersOn> on;
+    return on;
+}
+
+void BulletWorld::NoteRegistered(ColliderState* s, bool registered) {
+    ++registeredEpoch;
+    auto& on = RegisteredOn();
+    if (registered) {
+        CollidersOn& e = on[s->tr];
+        e.one = ++e.count == 1 ? s : nullptr;
+        return;
+    }
+    auto it = on.find(s->tr);
+    if (it == on.end()) return;
+    if (--it->second.count <= 0) on.erase(it);
+    else it->second.one = nullptr;
+}
+
 void BulletWorld::OnColliderTransform(Transform* t) {
-    for (Component* comp : t->object()->components()) {
-        auto* col = ComponentAs<Collider>(comp);
-        ColliderState* s = col ? col->state_ : nullptr;
-        if (!s || !s->owner || s->movedQueued) continue;
+    auto queue = [](ColliderState* s) {
+        if (!s || !s->owner || s->movedQueued) return;
         s->movedQueued = true;
         s->owner->movedColliders_.push_back(s);
+    };
+    RecentOn& r = recentOn[(uint64_t(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> 56];
+    if (r.t != t || r.epoch != registeredEpoch) {
+        auto& on = RegisteredOn();
+        auto it = on.find(t);
+        r.t = t;
+        r.epoch = registeredEpoch;
+        r.one = it != on.end() ? it->second.one : nullptr;
+        r.count = it != on.end() ? it->second.count : 0;
+    }
+    if (r.one) {
+        queue(r.one);
+    } else if (r.count > 0) {
+        // Several (or not known which): in their object's order.
+        for (Component* comp : t->object()->components()) {
+            auto* col = ComponentAs<Collider>(comp);
+            queue(col ? col->state_ : nullptr);
+        }
     }
     // Its colliders are queued: further moves before the sync reads them need no word (the sync
     // watches the transform again).

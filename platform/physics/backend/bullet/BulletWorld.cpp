@@ -157,7 +157,10 @@ BulletWorld::~BulletWorld() {
         RemoveBodyObject(*b);
     }
     for (auto& c : colliders_) {
-        if (c->c) c->c->state_ = nullptr;
+        if (c->c) {
+            c->c->state_ = nullptr;
+            NoteRegistered(c.get(), false);
+        }
         RemoveColliderObject(*c);
     }
     for (auto& b : deadBodies_) RemoveBodyObject(*b);
@@ -238,6 +241,7 @@ void BulletWorld::Register(Collider* c) {
     s->owner = this;
     c->state_ = s.get();
     s->body = FindBodyFor(c);
+    NoteRegistered(s.get(), true);
     ColliderState* raw = s.get();
     colliders_.push_back(std::move(s));
     Queue(raw);
@@ -253,6 +257,7 @@ void BulletWorld::Unregister(Collider* c) {
         Queue(s->body);
     }
     RemoveColliderObject(*s);
+    NoteRegistered(s, false);
     c->state_ = nullptr;
     s->c = nullptr;
     EraseValue(dirtyColliders_, s);

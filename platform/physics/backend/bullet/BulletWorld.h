@@ -331,6 +331,15 @@ private:
     std::vector<detail::ColliderState*> movedColliders_, movedScratch_;
     static void OnColliderTransform(Transform* t);
     static int WatchBit();
+    // How many registered colliders each transform carries, and which when it is one (unknown
+    // after one of several left): the watch hook then queues it without a look at the object's
+    // components.
+    struct CollidersOn {
+        detail::ColliderState* one = nullptr;
+        int count = 0;
+    };
+    static std::unordered_map<const Transform*, CollidersOn>& RegisteredOn();
+    static void NoteRegistered(detail::ColliderState* s, bool registered);
     std::vector<detail::BodyState*> dirtyBodies_;
     std::vector<detail::BodyState*> bodyOrder_;  // parents before children
     bool attachDirty_ = false;
