@@ -72,6 +72,21 @@ public:
             rigid_.pop_back();
         }
     }
+    // Bullet's pass over the awake objects before it looks for contacts, leaving those whose box
+    // the pose sync set for this step from the pose they still have (triggers riding on bodies):
+    // setting the same box again would change nothing but its place in the broadphase's list of
+    // recently moved boxes, from which only boxes left unmoved for two steps are taken.
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); i++) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            if (o->getUserIndex2() == detail::kBoxSetForStep) {
+                o->setUserIndex2(-1);
+                if (o->getUserIndex3() == o->getUpdateRevisionInternal()) continue;
+            }
+            updateSingleAabb(o);
+        }
+    }
     void saveKinematicState(btScalar timeStep) override {
         for (btRigidBody* body : rigid_)
             if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())

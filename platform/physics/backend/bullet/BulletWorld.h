@@ -112,6 +112,7 @@ struct alignas(64) BodyState {
     bool dirty = true;
     bool queued = false;
     bool teleported = false;
+    bool wroteBack = false;  // the write-back after this step put its pose on its transform
     // In the query world its box is brought up to date when a query needs it, and a kinematic
     // body's velocity from its move of the last step when it is asked for.
     bool boundsStale = false;
@@ -146,6 +147,11 @@ struct JointState {
     // It may break: in the solver, with a finite breaking force (the only way one is disabled).
     bool breakable = false;
 };
+
+// Marks (user index 2, with the pose's revision in user index 3) a collision object whose box the
+// pose sync set for the coming step: the step's pass over awake objects leaves its box as it is
+// while its pose has not changed since.
+inline constexpr int kBoxSetForStep = 0x626f78;
 
 // Whether every transform from t up is scaled alike on its three axes, and then the scale of t's
 // frame (a part placed in that frame turns with it, unskewed).
