@@ -124,8 +124,8 @@ void AudioModule::UpdateListener() {
 void AudioModule::ApplyVoice(AudioSource* s) {
     if (!s->voice_) return;
     OpenAlBackend::VoiceParams p;
-    float group = s->outputGroup ? s->outputGroup->LinearGain()
-                                 : AudioMixer::Main().FindGroup("master")->LinearGain();
+    static const AudioMixerGroup* const master = AudioMixer::Main().FindGroup("master").get();
+    float group = s->outputGroup ? s->outputGroup->LinearGain() : master->LinearGain();
     p.gain = Clamp01(s->volume) * group;
     p.pitch = Clamp(std::isnan(s->pitch) ? 1.0f : s->pitch, 0.01f, 10.0f);
     p.loop = s->loop;
@@ -141,6 +141,7 @@ void AudioModule::ApplyVoice(AudioSource* s) {
 void AudioModule::UpdateSources() {
     UpdateListener();
     const float dt = Time::UnscaledDeltaTime();
+    toApply_.clear();
     for (AudioSource* s : AudioSource::All()) {
         if (!s->IsActiveAndEnabled() || s->object()->IsTemplate()) continue;
         if (s->voice_) {
@@ -153,7 +154,7 @@ void AudioModule::UpdateSources() {
             }
             // Voices are few (a few hundred): only playing and paused sources keep one.
             if (s->state_ == AudioSource::State::Stopped) ReleaseVoice(s);
-            else ApplyVoice(s);
+            else toApply_.push_back(s);
         } else if (s->state_ == AudioSource::State::Playing) {
             // No voice: keep the play position moving as the sound would.
             float len = s->clip ? s->clip->length() : 0;
@@ -171,6 +172,10 @@ void AudioModule::UpdateSources() {
             }
         }
     }
+    // Each voice's changes reach the mix at once, after every play state above is settled.
+    backend_->BeginUpdates();
+    for (AudioSource* s : toApply_) ApplyVoice(s);
+    backend_->EndUpdates();
 }
 
 void AudioModule::RenderLoopback() {

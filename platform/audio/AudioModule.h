@@ -68,6 +68,7 @@ private:
     bool capturing_ = false;
     std::vector<float> captured_;
     std::vector<float> scratch_;
+    std::vector<AudioSource*> toApply_;  // this frame's sources whose voices take their parameters
     double pendingFrames_ = 0;
     bool haveListener_ = false;
     Vec3 listenerPos_;

@@ -5,6 +5,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -14,6 +16,7 @@ namespace eng {
 namespace {
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
+bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 }  // namespace
 
 bool OpenAlBackend::Open(Kind kind, int sampleRate, std::string* error) {
@@ -63,11 +66,15 @@ bool OpenAlBackend::Open(Kind kind, int sampleRate, std::string* error) {
     alListener3f(AL_POSITION, 0, 0, 0);
     ALfloat ori[6] = {0, 0, -1, 0, 1, 0};
     alListenerfv(AL_ORIENTATION, ori);
+    listenerGainSent_ = false;
+    canDefer_ = alIsExtensionPresent("AL_SOFT_deferred_updates") == AL_TRUE;
     return true;
 }
 
 void OpenAlBackend::Close() {
     if (!context_) return;
+    EndUpdates();
+    sent_.clear();
     for (auto& [p, b] : buffers_) alDeleteBuffers(1, &b.id);
     buffers_.clear();
     alcMakeContextCurrent(nullptr);
@@ -86,12 +93,14 @@ uint32_t OpenAlBackend::CreateVoice() {
     alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(s, AL_REFERENCE_DISTANCE, 1.0f);
     alSourcef(s, AL_ROLLOFF_FACTOR, 1.0f);
+    sent_.erase(s);
     return s;
 }
 
 void OpenAlBackend::DeleteVoice(uint32_t v) {
     if (!context_ || !v) return;
     ALuint s = v;
+    sent_.erase(v);
     alSourceStop(s);
     alSourcei(s, AL_BUFFER, 0);
     alDeleteSources(1, &s);
@@ -127,12 +136,21 @@ bool OpenAlBackend::SetVoiceClip(uint32_t v, const std::shared_ptr<const AudioCl
 
 void OpenAlBackend::SetVoiceParams(uint32_t v, const VoiceParams& p) {
     if (!context_ || !v) return;
-    alSourcef(v, AL_GAIN, p.gain);
-    alSourcef(v, AL_PITCH, p.pitch);
-    alSourcei(v, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
-    alSourcef(v, AL_MAX_DISTANCE, p.maxDistance > 1.001f ? p.maxDistance : 1.001f);
+    VoiceParams want = p;
+    want.maxDistance = p.maxDistance > 1.001f ? p.maxDistance : 1.001f;
     // Engine axes are left-handed (z forward); OpenAL's listener looks down -z.
-    alSource3f(v, AL_POSITION, p.position.x, p.position.y, -p.position.z);
+    want.position.z = -p.position.z;
+    auto [it, fresh] = sent_.try_emplace(v, want);
+    VoiceParams& last = it->second;
+    // A value the library refused is still what it was last asked: asking again changes nothing.
+    if (fresh || !Same(last.gain, want.gain)) alSourcef(v, AL_GAIN, want.gain);
+    if (fresh || !Same(last.pitch, want.pitch)) alSourcef(v, AL_PITCH, want.pitch);
+    if (fresh || last.loop != want.loop) alSourcei(v, AL_LOOPING, want.loop ? AL_TRUE : AL_FALSE);
+    if (fresh || !Same(last.maxDistance, want.maxDistance)) alSourcef(v, AL_MAX_DISTANCE, want.maxDistance);
+    if (fresh || !Same(last.position.x, want.position.x) || !Same(last.position.y, want.position.y) ||
+        !Same(last.position.z, want.position.z))
+        alSource3f(v, AL_POSITION, want.position.x, want.position.y, want.position.z);
+    last = want;
 }
 
 void OpenAlBackend::Play(uint32_t v) {
@@ -171,7 +189,22 @@ void OpenAlBackend::SetOffset(uint32_t v, float seconds) {
 }
 
 void OpenAlBackend::SetListenerGain(float g) {
-    if (context_) alListenerf(AL_GAIN, g);
+    if (!context_ || (listenerGainSent_ && Same(listenerGain_, g))) return;
+    alListenerf(AL_GAIN, g);
+    listenerGain_ = g;
+    listenerGainSent_ = true;
+}
+
+void OpenAlBackend::BeginUpdates() {
+    if (!context_ || !canDefer_ || deferring_) return;
+    alDeferUpdatesSOFT();
+    deferring_ = true;
+}
+
+void OpenAlBackend::EndUpdates() {
+    if (!deferring_) return;
+    deferring_ = false;
+    if (context_) alProcessUpdatesSOFT();
 }
 
 void OpenAlBackend::Render(float* out, int frames) {

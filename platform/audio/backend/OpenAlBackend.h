@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/core/Math.h"
 
@@ -44,6 +45,7 @@ public:
     void DeleteVoice(uint32_t voice);
     // Stops the voice and gives it the clip's buffer (made on first use).
     bool SetVoiceClip(uint32_t voice, const std::shared_ptr<const AudioClip>& clip);
+    // Sends only what differs, to the bit, from what the voice was last given.
     void SetVoiceParams(uint32_t voice, const VoiceParams& p);
     void Play(uint32_t voice);
     void Stop(uint32_t voice);
@@ -53,6 +55,10 @@ public:
     float Offset(uint32_t voice) const;
     void SetOffset(uint32_t voice, float seconds);
     void SetListenerGain(float g);
+    // Between these two, changes to the voices' parameters and the listener reach the mix together
+    // (once per voice) at EndUpdates, not one by one.
+    void BeginUpdates();
+    void EndUpdates();
 
     // Loopback only: renders frames of interleaved stereo float samples.
     void Render(float* out, int frames);
@@ -67,6 +73,12 @@ private:
     Kind kind_ = Kind::Device;
     int rate_ = 44100;
     std::map<const AudioClip*, Buffer> buffers_;
+    // What each voice was last given (a voice without an entry has been given nothing yet).
+    std::unordered_map<uint32_t, VoiceParams> sent_;
+    float listenerGain_ = 1;
+    bool listenerGainSent_ = false;
+    bool canDefer_ = false;
+    bool deferring_ = false;
 };
 
 }  // namespace eng

@@ -267,6 +267,48 @@ TEST_F(AudioTest, StoppedSourcesGiveTheirVoicesBack) {
     EXPECT_GT(Listen().Rms(), 0.05);
 }
 
+TEST_F(AudioTest, AVoiceTakenAfreshGetsEveryParameterAgain) {
+    // The output is only told what changed since a voice was last set up. A voice handed back and
+    // taken again (by the same source or another) starts from the device's own defaults, so it
+    // must be given everything again, even values equal to what its last owner had.
+    AudioSource* a = Source({5, 0, 1});
+    a->volume = 0.25f;
+    a->pitch = 1.5f;
+    a->Play();
+    const Heard first = Listen();
+    const double firstHz = Frequency(audio->Captured(), audio->SampleRate());
+    ASSERT_GT(first.Rms(), 0.01);
+    ASSERT_GT(first.right, 2 * first.left);
+
+    struct Case {
+        const char* what;
+        bool otherSource;
+    } cases[] = {{"the same source played again", false}, {"another source on the freed voice", true}};
+    for (const Case& c : cases) {
+        a->Stop();
+        tw.Step(2);  // the stopped source's voice goes back
+        AudioSource* s = a;
+        if (c.otherSource) {
+            a->SetEnabled(false);
+            s = Source({5, 0, 1});
+            s->volume = 0.25f;
+            s->pitch = 1.5f;
+        }
+        s->Play();
+        const Heard again = Listen();
+        EXPECT_NEAR(again.Rms() / first.Rms(), 1.0, 0.05) << c.what;
+        EXPECT_GT(again.right, 2 * again.left) << c.what;
+        EXPECT_NEAR(Frequency(audio->Captured(), audio->SampleRate()), firstHz, firstHz * 0.02) << c.what;
+        a = s;
+    }
+
+    // The listener gone silences everything; one back brings it all back at once.
+    listener->GetComponent<AudioListener>()->SetEnabled(false);
+    EXPECT_LT(Listen().Rms(), 1e-6);
+    listener->GetComponent<AudioListener>()->SetEnabled(true);
+    EXPECT_NEAR(Listen().Rms() / first.Rms(), 1.0, 0.05);
+}
+
 TEST(AudioSilent, WithoutAnOutputSourcesKeepTheirTime) {
     test::TestWorld tw;
     AudioModule audio(tw.engine().config(), AudioModule::Output::None);
