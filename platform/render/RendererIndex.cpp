@@ -47,6 +47,16 @@ bool Same(const Bounds& a, const Bounds& b) {
            a.extents.y == b.extents.y && a.extents.z == b.extents.z;
 }
 
+// True when the box lies wholly inside every plane (every box within it is seen).
+bool WhollyInside(const Frustum& f, const Bounds& b) {
+    for (const Vec4& p : f.planes) {
+        float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+        float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+        if (!(d - r >= 0)) return false;
+    }
+    return true;
+}
+
 int64_t CellKey(const Vec3& c) {
     const auto cell = [](float v) {
         const double i = std::floor(double(v) / double(RendererIndex::kCellSize));
@@ -482,6 +492,12 @@ void RendererIndex::Collect(const Query& q, std::vector<Found>& out, int* outOfV
         }
         if (!in) {
             left += int(c.items.size());
+            continue;
+        }
+        if (WhollyInside(q.frustum, c.box)) {
+            // Every box of the cell passes the test below: handed out untested.
+            for (const Entry& e : c.items)
+                if ((q.layers >> e.layer) & 1u) out.push_back({e.order, e.layer, e.r});
             continue;
         }
         for (const Entry& e : c.items) {

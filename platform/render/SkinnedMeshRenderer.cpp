@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/render/QualitySettings.h"
 
@@ -22,6 +24,20 @@ void Reach(const Vec3& c, const Vec3& r, bool& any, Vec3& lo, Vec3& hi) {
     }
 }
 }  // namespace
+
+const std::vector<Transform*>& SkinnedMeshRenderer::BoneRecords() const {
+    static_assert(std::is_trivially_copyable_v<Ref<Transform>>);
+    const uint64_t releases = HandleTable::Releases();
+    const bool same = releases == boneReleases_ && bonesSeen_.size() == bones.size() &&
+                      (bones.empty() || std::memcmp(bones.data(), bonesSeen_.data(), bones.size() * sizeof(Ref<Transform>)) == 0);
+    if (!same) {
+        bonesSeen_ = bones;
+        boneRecords_.resize(bones.size());
+        for (size_t b = 0; b < bones.size(); ++b) boneRecords_[b] = bones[b].get();
+        boneReleases_ = releases;
+    }
+    return boneRecords_;
+}
 
 int SkinnedMeshRenderer::WeightsPerVertex() { return QualitySettings::skinWeights() == 0 ? 2 : 4; }
 
@@ -53,8 +69,9 @@ void SkinnedMeshRenderer::Refresh() const {
                 versions_[n] == self->PoseVersion();
     std::vector<Transform*>& ts = bonesNow_;
     ts.assign(n, nullptr);
+    const std::vector<Transform*>& records = BoneRecords();
     for (size_t b = 0; b < n; ++b) {
-        ts[b] = b < bones.size() ? bones[b].get() : nullptr;
+        ts[b] = b < records.size() ? records[b] : nullptr;
         uint32_t v = ts[b] ? ts[b]->PoseVersion() : ~0u;
         if (same && versions_[b] != v) same = false;
     }
@@ -116,9 +133,10 @@ bool SkinnedMeshRenderer::LooseBounds(Bounds& out) const {
     bool any = false;
     Vec3 lo, hi;
     float size = 0;
+    const std::vector<Transform*>& records = BoneRecords();
     for (size_t b = 0; b < n; ++b) {
         if (reach_[b] <= 0) continue;
-        const Transform* t = b < bones.size() ? bones[b].get() : nullptr;
+        const Transform* t = b < records.size() ? records[b] : nullptr;
         Vec3 c;
         if (t) {
             c = t->position();

@@ -47,6 +47,12 @@ private:
     mutable std::vector<Vec3> bindPos_;
     mutable Bounds skinBounds_;
     mutable std::vector<Transform*> bonesNow_;  // scratch of one refresh
+    // The bones' records, looked up once and kept while no record anywhere was given back and the
+    // bones list holds the same handles (a look-up per bone reads the handle table).
+    const std::vector<Transform*>& BoneRecords() const;
+    mutable std::vector<Ref<Transform>> bonesSeen_;
+    mutable std::vector<Transform*> boneRecords_;
+    mutable uint64_t boneReleases_ = ~uint64_t(0);
 };
 
 }  // namespace eng

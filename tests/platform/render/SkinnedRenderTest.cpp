@@ -107,6 +107,46 @@ TEST(SkinnedRender, IsCulledWhereItsBonesAreNotWhereItsObjectIs) {
     EXPECT_GT(b.Max().y, 1.9f);
 }
 
+// The renderer keeps its bones' records between frames: a bone swapped in the list, the list
+// shortened, a bone destroyed (its record freed, another object made after it) all reach the
+// box and the palette in the next frame.
+TEST(SkinnedRender, FollowsItsBonesListAndTheirLives) {
+    RenderWorld rw(RenderBackend::Null);
+    World& w = rw.world();
+    rw.AddCamera("Cam", {0, 1, 0}, {0, 1, 10});
+    Bar bar = AddBar(w, RenderWorld::Flat("Standard", Color::White()), {0, 0, -10});  // behind the camera
+    Transform* ahead = w.CreateObject("Ahead")->transform();
+    ahead->SetPosition({0, 0, 10});
+    auto drawn = [&] {
+        for (const DrawRecord& r : Render::Records())
+            if (r.object == "Bar") return true;
+        return false;
+    };
+    rw.Step();
+    EXPECT_FALSE(drawn());
+    bar.renderer->bones[0] = ahead;  // the lower half now leans on a transform in view
+    rw.Step();
+    EXPECT_TRUE(drawn());
+    EXPECT_NEAR(bar.renderer->BoneMatrices()[0].MultiplyPoint3x4({0, 0, 0}).z, 20, 1e-3f) << "the renderer's space is 10 m back";
+    bar.renderer->bones[0] = bar.lower;
+    rw.Step();
+    EXPECT_FALSE(drawn());
+    bar.renderer->bones = {ahead};  // one bone left: the upper half stays where it was modelled
+    rw.Step();
+    EXPECT_TRUE(drawn());
+    EXPECT_LT(bar.renderer->bounds().Min().z, -9) << "the upper half's vertices reach from the object";
+    bar.renderer->bones = {bar.lower, ahead};
+    rw.Step();
+    EXPECT_TRUE(drawn());
+    w.Destroy(ahead->object());
+    rw.Step();  // freed at the end of this frame
+    for (int i = 0; i < 4; ++i) w.CreateObject("After" + std::to_string(i))->transform()->SetPosition({0, 0, 10});
+    rw.Step();
+    EXPECT_FALSE(drawn()) << "the destroyed bone counts as missing";
+    EXPECT_LT(bar.renderer->bounds().Max().z, -8) << "nothing leans on the transforms made at 10 m";
+    EXPECT_EQ(bar.renderer->BoneMatrices()[1], Mat4::Identity());
+}
+
 // Culling first tries the box around the bones' positions: it must hold the box of the palette in
 // every pose it is given for, stay close around it, and not be given before the mesh was measured
 // or under an uneven scale.
