@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
@@ -35,12 +34,6 @@ struct Value {
     void Set(const Vec3& x) { v[0] = x.x, v[1] = x.y, v[2] = x.z; }
     void Set(float x) { v[0] = x; }
 };
-
-// Whether two values are the same to the bit (0 and -0 differ, as they would once written).
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 bool IsRotation(ClipProperty p) { return p == ClipProperty::LocalRotation; }
 bool IsVector(ClipProperty p) {
@@ -789,19 +782,14 @@ void Animator::Evaluate(float dt) {
         Binding& bd = rt.bindings[b];
         const Value& v = rt.finalValues[b];
         switch (bd.property) {
-            // A bone keeps its pose (and everything that follows its pose keeps what it worked
-            // out from it) when the value is the one it holds to the bit: a held pose, a seated
-            // driver's, is not written again every frame.
             case ClipProperty::LocalRotation:
-                if (Transform* t = bd.transform.get(); t && !SameBits(t->localRotation(), v.q().Normalized()))
-                    t->SetLocalRotation(v.q());
+                if (Transform* t = bd.transform.get()) t->SetLocalRotation(v.q());
                 break;
             case ClipProperty::LocalPosition:
-                if (Transform* t = bd.transform.get(); t && !SameBits(t->localPosition(), v.vec()))
-                    t->SetLocalPosition(v.vec());
+                if (Transform* t = bd.transform.get()) t->SetLocalPosition(v.vec());
                 break;
             case ClipProperty::LocalScale:
-                if (Transform* t = bd.transform.get(); t && !SameBits(t->localScale(), v.vec())) t->SetLocalScale(v.vec());
+                if (Transform* t = bd.transform.get()) t->SetLocalScale(v.vec());
                 break;
             case ClipProperty::AnchoredPosition:
                 if (ui::RectTransform* r = bd.rect.get()) r->SetAnchoredPosition({v.v[0], v.v[1]});

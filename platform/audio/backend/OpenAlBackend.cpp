@@ -75,6 +75,7 @@ void OpenAlBackend::Close() {
     if (!context_) return;
     EndUpdates();
     sent_.clear();
+    known_.clear();
     for (auto& [p, b] : buffers_) alDeleteBuffers(1, &b.id);
     buffers_.clear();
     alcMakeContextCurrent(nullptr);
@@ -94,6 +95,7 @@ uint32_t OpenAlBackend::CreateVoice() {
     alSourcef(s, AL_REFERENCE_DISTANCE, 1.0f);
     alSourcef(s, AL_ROLLOFF_FACTOR, 1.0f);
     sent_.erase(s);
+    known_.erase(s);
     return s;
 }
 
@@ -101,6 +103,7 @@ void OpenAlBackend::DeleteVoice(uint32_t v) {
     if (!context_ || !v) return;
     ALuint s = v;
     sent_.erase(v);
+    known_.erase(v);
     alSourceStop(s);
     alSourcei(s, AL_BUFFER, 0);
     alDeleteSources(1, &s);
@@ -108,6 +111,7 @@ void OpenAlBackend::DeleteVoice(uint32_t v) {
 
 bool OpenAlBackend::SetVoiceClip(uint32_t v, const std::shared_ptr<const AudioClip>& clip) {
     if (!context_ || !v) return false;
+    known_.erase(v);
     alSourceStop(v);
     alSourcei(v, AL_BUFFER, 0);
     if (!clip || clip->samples() == 0) return false;
@@ -154,19 +158,32 @@ void OpenAlBackend::SetVoiceParams(uint32_t v, const VoiceParams& p) {
 }
 
 void OpenAlBackend::Play(uint32_t v) {
-    if (context_ && v) alSourcePlay(v);
+    if (!context_ || !v) return;
+    known_.erase(v);
+    alSourcePlay(v);
 }
 void OpenAlBackend::Stop(uint32_t v) {
-    if (context_ && v) alSourceStop(v);
+    if (!context_ || !v) return;
+    known_.erase(v);
+    alSourceStop(v);
 }
 void OpenAlBackend::Pause(uint32_t v) {
-    if (context_ && v) alSourcePause(v);
+    if (!context_ || !v) return;
+    known_.erase(v);
+    alSourcePause(v);
 }
 
 bool OpenAlBackend::IsPlaying(uint32_t v) const {
     if (!context_ || !v) return false;
+    // A sound card plays on its own time: ask each time.
+    KnownState* k = nullptr;
+    if (kind_ == Kind::Loopback) {
+        k = &known_[v];
+        if (k->render == renders_ + 1) return k->playing;
+    }
     ALint st = 0;
     alGetSourcei(v, AL_SOURCE_STATE, &st);
+    if (k) *k = {renders_ + 1, st == AL_PLAYING};
     return st == AL_PLAYING;
 }
 
@@ -185,7 +202,9 @@ float OpenAlBackend::Offset(uint32_t v) const {
 }
 
 void OpenAlBackend::SetOffset(uint32_t v, float seconds) {
-    if (context_ && v) alSourcef(v, AL_SEC_OFFSET, seconds);
+    if (!context_ || !v) return;
+    known_.erase(v);
+    alSourcef(v, AL_SEC_OFFSET, seconds);
 }
 
 void OpenAlBackend::SetListenerGain(float g) {
@@ -208,7 +227,10 @@ void OpenAlBackend::EndUpdates() {
 }
 
 void OpenAlBackend::Render(float* out, int frames) {
-    if (context_ && kind_ == Kind::Loopback && frames > 0) alcRenderSamplesSOFT(Dev(device_), out, frames);
+    if (!context_ || kind_ != Kind::Loopback || frames <= 0) return;
+    EndUpdates();
+    alcRenderSamplesSOFT(Dev(device_), out, frames);
+    ++renders_;
 }
 
 }  // namespace eng

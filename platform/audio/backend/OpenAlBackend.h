@@ -50,6 +50,8 @@ public:
     void Play(uint32_t voice);
     void Stop(uint32_t voice);
     void Pause(uint32_t voice);
+    // A loopback voice changes its play state only when told to or while rendering: the answer is
+    // kept until then.
     bool IsPlaying(uint32_t voice) const;
     bool IsPaused(uint32_t voice) const;
     float Offset(uint32_t voice) const;
@@ -77,6 +79,13 @@ private:
     std::unordered_map<uint32_t, VoiceParams> sent_;
     float listenerGain_ = 1;
     bool listenerGainSent_ = false;
+    // Loopback: the render a voice's kept play state was read after (renders_ counts them).
+    struct KnownState {
+        uint64_t render = 0;
+        bool playing = false;
+    };
+    mutable std::unordered_map<uint32_t, KnownState> known_;
+    uint64_t renders_ = 0;
     bool canDefer_ = false;
     bool deferring_ = false;
 };

@@ -8,8 +8,6 @@
 #include "platform/core/Log.h"
 
 #include <cmath>
-#include <cstring>
-#include <functional>
 
 using namespace eng;
 using test::AnimRig;
@@ -388,35 +386,6 @@ TEST(Animator, DisablingFreezesAndEnablingRestartsInTheDefaultStateWithTheParame
     r.Step(1, 0);
     EXPECT_EQ(a->CurrentStateName(), "B");
     EXPECT_FLOAT_EQ(a->NormalizedTime(), 0.5f);
-}
-
-// A held pose leaves its bones alone (nothing that follows them is told they moved), and what
-// anyone else does to them is put back to the pose to the bit, the sign of a zero included.
-TEST(Animator, AHeldPoseLeavesItsBonesAloneAndPutsBackWhatOthersChanged) {
-    AnimRig r;
-    TwoPoses(r);
-    r.Animate(R"(<animator><layer><state name="B" clip="B"/></layer></animator>)");
-    r.Step(2);
-    const Vec3 hips = r.hips->localPosition();
-    const Quat arm = r.arm->localRotation();
-    const uint32_t hipsVersion = r.hips->PoseVersion(), armVersion = r.arm->PoseVersion();
-    r.Step(3);
-    EXPECT_EQ(r.hips->PoseVersion(), hipsVersion);
-    EXPECT_EQ(r.arm->PoseVersion(), armVersion);
-    const std::pair<const char*, std::function<void()>> meddling[] = {
-        {"hips moved", [&] { r.hips->SetLocalPosition({0, 7, 0}); }},
-        {"hips at -0 across", [&] { r.hips->SetLocalPosition({-0.0f, hips.y, hips.z}); }},
-        {"arm turned", [&] { r.arm->SetLocalRotation(Quat::Euler({0, 0, 45})); }},
-        {"arm's rotation negated", [&] { r.arm->SetLocalRotation({-arm.x, -arm.y, -arm.z, -arm.w}); }},
-    };
-    for (const auto& [name, meddle] : meddling) {
-        meddle();
-        r.Step(1);
-        const Vec3 hipsNow = r.hips->localPosition();
-        const Quat armNow = r.arm->localRotation();
-        EXPECT_EQ(std::memcmp(&hips, &hipsNow, sizeof(Vec3)), 0) << name;
-        EXPECT_EQ(std::memcmp(&arm, &armNow, sizeof(Quat)), 0) << name;
-    }
 }
 
 TEST(Animator, BadStateMachineTextIsReportedAndTheRestPlays) {

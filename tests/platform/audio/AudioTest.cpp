@@ -309,6 +309,29 @@ TEST_F(AudioTest, AVoiceTakenAfreshGetsEveryParameterAgain) {
     EXPECT_NEAR(Listen().Rms() / first.Rms(), 1.0, 0.05);
 }
 
+TEST_F(AudioTest, AOneShotPlayedAgainTheMomentItEndsPlaysAtOnce) {
+    // The game's pattern: "if it is not playing, play it", asked right after the mix ended the clip.
+    AudioSource* s = Source({0, 0, 1}, 0);
+    s->clip = Sine(440, 0.25f);
+    s->loop = false;
+    s->Play();
+    int frames = 0;
+    while (s->isPlaying() && frames < 60) {
+        tw.Step();
+        ++frames;
+    }
+    ASSERT_FALSE(s->isPlaying()) << "a quarter-second clip still playing after a second";
+    EXPECT_GE(frames, 12);
+    s->Play();
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_NEAR(s->time(), 0.0f, 0.001f);
+    tw.Step(3);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_GT(Listen(3).Rms(), 0.05);
+    tw.Step(15);
+    EXPECT_FALSE(s->isPlaying());
+}
+
 TEST(AudioSilent, WithoutAnOutputSourcesKeepTheirTime) {
     test::TestWorld tw;
     AudioModule audio(tw.engine().config(), AudioModule::Output::None);

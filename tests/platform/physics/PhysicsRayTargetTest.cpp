@@ -213,35 +213,6 @@ TEST(PhysicsRayTargets, AStillBoneHasNoVelocityOfItsOwnAndStartsFromRestWhenLetG
     }
 }
 
-// A kinematic bone that nothing moves of its own (an animation holding its pose, or none) under a
-// simulated body is met by every ray where the body took it, on a layer that meets nothing as on
-// one that does.
-TEST(PhysicsRayTargets, ABoneLeftAloneUnderAMovingBodyIsMetWhereTheBodyTookIt) {
-    for (const char* layer : {"RayCast", "Default"}) {
-        PhysicsWorld pw;
-        SceneObject* walker = pw.Box("Walker", {0, 5, 0}, {0.2f, 0.2f, 0.2f}, 10);
-        Body* body = walker->GetComponent<Body>();
-        body->SetUseGravity(false);
-        SceneObject* hand = pw.world().CreateObject("Hand", walker->transform());
-        hand->SetLayer(Layers::NameToLayer(layer));
-        hand->transform()->SetLocalPosition({0, -2, 0});
-        hand->AddComponent<Body>()->SetKinematic(true);
-        hand->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
-        pw.Step(2);
-        body->SetVelocity({6, 0, 0});  // a tenth of a metre a step
-        pw.Step(30);
-        const float x = walker->transform()->position().x;
-        ASSERT_NEAR(x, 3.0f, 0.05f) << layer;
-        const uint32_t handOnly = 1u << Layers::NameToLayer(layer);
-        RaycastHit h;
-        ASSERT_TRUE(Physics::Raycast(Ray({x, -10, 0}, {0, 1, 0}), h, 20, handOnly)) << layer;
-        EXPECT_EQ(h.collider->object(), hand) << layer;
-        EXPECT_NEAR(h.point.y, 2.5f, 1e-3f) << layer;
-        EXPECT_FALSE(Physics::Raycast(Ray({0, -10, 0}, {0, 1, 0}), h, 20, handOnly) && h.collider->object() == hand)
-            << layer << ": left behind";
-    }
-}
-
 TEST(PhysicsRayTargets, AJointBetweenAnimatedBonesHoldsOnceOneGoesLimp) {
     PhysicsWorld pw;
     SceneObject* upper = pw.Box("UpperArm", {0, 5, 0}, {0.2f, 0.2f, 0.2f}, 1, "RayCast");

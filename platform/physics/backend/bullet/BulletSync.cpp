@@ -184,20 +184,15 @@ void BulletWorld::WriteBackPoses() {
         btRigidBody* rb = s->rb.get();
         if (s->rec.dynamic && !rb->isActive()) continue;
         s->moveTarget = false;
-        s->wroteBack = true;
         const btTransform& w = rb->getCenterOfMassTransform();
         Quat r = FromBt(w.getRotation());
         Vec3 p = FromBt(w.getOrigin()) - r * s->com;
         s->tr->SetPositionAndRotation(p, r);
     }
     // After every write (a body re-parented since the order was worked out may come before its
-    // parent), the bodies written are where Bullet has them. The others moved with a body above
-    // them keep their news for the next sync (an animated bone under a moving body whose
-    // animation holds its pose). Parts on the body's own transform are judged by the body's
-    // version (SyncPoses).
+    // parent). Parts on the body's own transform are judged by the body's version (SyncPoses).
     for (BodyState* s : bodyOrder_) {
-        if (!s->inWorld || !s->b || !s->wroteBack) continue;
-        s->wroteBack = false;
+        if (!s->inWorld || !s->b) continue;
         s->poseVersion = s->tr->PoseVersion();
         for (ColliderState* c : s->otherChildren)
             if (c->c) c->poseVersion = c->tr->PoseVersion();

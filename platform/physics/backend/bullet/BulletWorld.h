@@ -112,7 +112,6 @@ struct alignas(64) BodyState {
     bool dirty = true;
     bool queued = false;
     bool teleported = false;
-    bool wroteBack = false;  // the write-back after this step put its pose on its transform
     // In the query world its box is brought up to date when a query needs it, and a kinematic
     // body's velocity from its move of the last step when it is asked for.
     bool boundsStale = false;
