@@ -59,6 +59,27 @@ int CountFor(const std::string& object, const std::string& camera) {
     return int(std::count_if(r.begin(), r.end(), [&](const DrawRecord& d) { return d.object == object && d.camera == camera; }));
 }
 
+// The near camera (300 m, layer 9 culled beyond 60 m) looking along +z, and the high one (600 m,
+// drawn after it) looking down on the ground ahead, blind to layer 12.
+void AddNearAndHighCameras(RenderWorld& rw) {
+    Camera* nearCam = rw.AddCamera("Near", {0, 2, -5}, {0, 2, 100});
+    nearCam->farClipPlane = 300;
+    nearCam->layerCullDistances.assign(10, 0);
+    nearCam->layerCullDistances[9] = 60;
+    Camera* high = rw.AddCamera("High", {0, 120, -150}, {0, 0, 60});
+    high->farClipPlane = 600;
+    high->depth = 1;
+    high->cullingMask = ~(1 << 12);
+}
+
+// One frame, its draws and render hooks noted.
+void StepAndNote(RenderWorld& rw, std::vector<std::vector<std::string>>& frames, std::vector<std::vector<std::string>>& hooks) {
+    rw.Step();
+    frames.push_back(Draws());
+    hooks.push_back(std::move(g_hooks));
+    g_hooks.clear();
+}
+
 struct Recording {
     std::vector<std::vector<std::string>> frames;
     std::vector<std::vector<std::string>> hooks;  // per frame
@@ -67,6 +88,13 @@ struct Recording {
 };
 
 constexpr int kWarmUp = RendererIndex::kQuietFrames + 10;
+
+// The warm-up: frames with the script switched off, noted.
+void WarmUp(RenderWorld& rw, FrameScript* script, std::vector<std::vector<std::string>>& frames, std::vector<std::vector<std::string>>& hooks) {
+    script->SetEnabled(false);
+    g_hooks.clear();
+    for (int i = 0; i < kWarmUp; ++i) StepAndNote(rw, frames, hooks);
+}
 constexpr int kChanges = 18;
 
 // Two cameras over 400 boxes on a 640 m square (every third on layer 9, which the near camera
@@ -80,14 +108,7 @@ Recording Play(bool indexed) {
     {
         RenderWorld rw(RenderBackend::Null);
         World& w = rw.world();
-        Camera* nearCam = rw.AddCamera("Near", {0, 2, -5}, {0, 2, 100});
-        nearCam->farClipPlane = 300;
-        nearCam->layerCullDistances.assign(10, 0);
-        nearCam->layerCullDistances[9] = 60;
-        Camera* high = rw.AddCamera("High", {0, 120, -150}, {0, 0, 60});
-        high->farClipPlane = 600;
-        high->depth = 1;
-        high->cullingMask = ~(1 << 12);
+        AddNearAndHighCameras(rw);
         Light* sun = w.CreateObject("Sun")->AddComponent<Light>();
         sun->type = LightType::Directional;
         sun->shadows = LightShadows::Hard;
@@ -161,23 +182,13 @@ Recording Play(bool indexed) {
                 default: break;
             }
         };
-        script->SetEnabled(false);
-        g_hooks.clear();
-        for (int i = 0; i < kWarmUp; ++i) {
-            rw.Step();
-            run.frames.push_back(Draws());
-            run.hooks.push_back(std::move(g_hooks));
-            g_hooks.clear();
-        }
+        WarmUp(rw, script, run.frames, run.hooks);
         run.gridBeforeChanges = RendererIndex::Get().GridCount();
         script->SetEnabled(true);
         const char* about[kChanges] = {"Box0",   "Box209", "Box210", "Added",   "Box232",  "Box1",    "Shared0", "Box212", "Bare",
                                        "Child0", "Child2", "Box209", "Box2",    "Added",   "Drifter", "Drifter", "Drifter", "Drifter"};
         for (int i = 0; i < kChanges + 3; ++i) {
-            rw.Step();
-            run.frames.push_back(Draws());
-            run.hooks.push_back(std::move(g_hooks));
-            g_hooks.clear();
+            StepAndNote(rw, run.frames, run.hooks);
             if (i < kChanges) run.seenByHigh.push_back(CountFor(about[i], "High"));
         }
     }
@@ -261,14 +272,7 @@ TreeRun PlayTrees(bool indexed) {
     {
         RenderWorld rw(RenderBackend::Null);
         World& w = rw.world();
-        Camera* nearCam = rw.AddCamera("Near", {0, 2, -5}, {0, 2, 100});
-        nearCam->farClipPlane = 300;
-        nearCam->layerCullDistances.assign(10, 0);
-        nearCam->layerCullDistances[9] = 60;
-        Camera* high = rw.AddCamera("High", {0, 120, -150}, {0, 0, 60});
-        high->farClipPlane = 600;
-        high->depth = 1;
-        high->cullingMask = ~(1 << 12);
+        AddNearAndHighCameras(rw);
 
         SceneObject* pool = w.CreateObject("Pool");
         SceneObject* otherPool = w.CreateObject("OtherPool");
@@ -354,22 +358,12 @@ TreeRun PlayTrees(bool indexed) {
                 default: break;
             }
         };
-        script->SetEnabled(false);
-        g_hooks.clear();
-        for (int i = 0; i < kWarmUp; ++i) {
-            rw.Step();
-            run.frames.push_back(Draws());
-            run.hooks.push_back(std::move(g_hooks));
-            g_hooks.clear();
-        }
+        WarmUp(rw, script, run.frames, run.hooks);
         run.treeParts = RendererIndex::Get().TreePartCount();
         run.parkedInGrid = RendererIndex::Get().GridCount();
         script->SetEnabled(true);
         for (int i = 0; i < 19 + 40; ++i) {
-            rw.Step();
-            run.frames.push_back(Draws());
-            run.hooks.push_back(std::move(g_hooks));
-            g_hooks.clear();
+            StepAndNote(rw, run.frames, run.hooks);
         }
     }
     RendererIndex::enabled = true;

@@ -49,6 +49,12 @@ Bar AddBar(World& w, std::shared_ptr<Material> mat, Vec3 at = {}) {
     return {r, b0, b1};
 }
 
+bool BarDrawn() {
+    for (const DrawRecord& r : Render::Records())
+        if (r.object == "Bar") return true;
+    return false;
+}
+
 struct BendInLateUpdate : Component {
     Ref<Transform> bone;
     void OnLateUpdate() override { bone->SetLocalRotation(Quat::Euler(0, 0, -90)); }
@@ -92,16 +98,11 @@ TEST(SkinnedRender, IsCulledWhereItsBonesAreNotWhereItsObjectIs) {
     RenderWorld rw(RenderBackend::Null);
     rw.AddCamera("Cam", {0, 1, 0}, {0, 1, 10});
     Bar bar = AddBar(rw.world(), RenderWorld::Flat("Standard", Color::White()), {0, 0, -10});  // behind the camera
-    auto drawn = [&] {
-        for (const DrawRecord& r : Render::Records())
-            if (r.object == "Bar") return true;
-        return false;
-    };
     rw.Step();
-    EXPECT_FALSE(drawn());
+    EXPECT_FALSE(BarDrawn());
     bar.lower->SetPosition({0, 0, 10});  // the bones flew ahead (a ragdoll), the object stayed
     rw.Step();
-    EXPECT_TRUE(drawn());
+    EXPECT_TRUE(BarDrawn());
     Bounds b = bar.renderer->bounds();
     EXPECT_NEAR(b.center.z, 10, 0.5f);
     EXPECT_GT(b.Max().y, 1.9f);
@@ -117,32 +118,27 @@ TEST(SkinnedRender, FollowsItsBonesListAndTheirLives) {
     Bar bar = AddBar(w, RenderWorld::Flat("Standard", Color::White()), {0, 0, -10});  // behind the camera
     Transform* ahead = w.CreateObject("Ahead")->transform();
     ahead->SetPosition({0, 0, 10});
-    auto drawn = [&] {
-        for (const DrawRecord& r : Render::Records())
-            if (r.object == "Bar") return true;
-        return false;
-    };
     rw.Step();
-    EXPECT_FALSE(drawn());
+    EXPECT_FALSE(BarDrawn());
     bar.renderer->bones[0] = ahead;  // the lower half now leans on a transform in view
     rw.Step();
-    EXPECT_TRUE(drawn());
+    EXPECT_TRUE(BarDrawn());
     EXPECT_NEAR(bar.renderer->BoneMatrices()[0].MultiplyPoint3x4({0, 0, 0}).z, 20, 1e-3f) << "the renderer's space is 10 m back";
     bar.renderer->bones[0] = bar.lower;
     rw.Step();
-    EXPECT_FALSE(drawn());
+    EXPECT_FALSE(BarDrawn());
     bar.renderer->bones = {ahead};  // one bone left: the upper half stays where it was modelled
     rw.Step();
-    EXPECT_TRUE(drawn());
+    EXPECT_TRUE(BarDrawn());
     EXPECT_LT(bar.renderer->bounds().Min().z, -9) << "the upper half's vertices reach from the object";
     bar.renderer->bones = {bar.lower, ahead};
     rw.Step();
-    EXPECT_TRUE(drawn());
+    EXPECT_TRUE(BarDrawn());
     w.Destroy(ahead->object());
     rw.Step();  // freed at the end of this frame
     for (int i = 0; i < 4; ++i) w.CreateObject("After" + std::to_string(i))->transform()->SetPosition({0, 0, 10});
     rw.Step();
-    EXPECT_FALSE(drawn()) << "the destroyed bone counts as missing";
+    EXPECT_FALSE(BarDrawn()) << "the destroyed bone counts as missing";
     EXPECT_LT(bar.renderer->bounds().Max().z, -8) << "nothing leans on the transforms made at 10 m";
     EXPECT_EQ(bar.renderer->BoneMatrices()[1], Mat4::Identity());
 }
