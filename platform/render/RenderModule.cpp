@@ -10,6 +10,7 @@
 
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
+#include "platform/core/Prefetch.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Debug.h"
@@ -116,17 +117,11 @@ void SortOpaque(std::vector<gfx::DrawItem>& items) {
 
 // The loops below each read a few lines of every renderer they are handed, one renderer after
 // another: asking for the lines of the ones a few places ahead lets those reads overlap.
-constexpr size_t kAhead = 6;
-inline void Ahead(const void* p) { __builtin_prefetch(p); }
+constexpr size_t kAhead = kPrefetchAhead;
 // A renderer's own two lines (its component's and what culling reads).
-inline void AheadRenderer(const MeshRenderer* r) {
-    Ahead(r);
-    Ahead(reinterpret_cast<const char*>(r) + 64);
-}
+inline void AheadRenderer(const MeshRenderer* r) { PrefetchLines(r, 2); }
 // What measuring a box reads of a transform (its pose and cached matrix).
-inline void AheadTransform(const Transform* t) {
-    for (int l = 0; l < 4; ++l) Ahead(reinterpret_cast<const char*>(t) + 64 * l);
-}
+inline void AheadTransform(const Transform* t) { PrefetchLines(t, 4); }
 
 bool HasCallback(const Component* c, uint32_t bit) { return (c->Type().callbacks & bit) != 0; }
 
@@ -338,7 +333,7 @@ void RenderModule::RenderCamera(Camera* cam) {
         // Three steps ahead of the tests: the renderer's lines, then its object's (the renderer's
         // first line holds the object), then its transform's (the object's holds the transform).
         if (i + 3 * kAhead < candidates.size()) AheadRenderer(candidates[i + 3 * kAhead].r);
-        if (i + 2 * kAhead < candidates.size()) Ahead(candidates[i + 2 * kAhead].r->object());
+        if (i + 2 * kAhead < candidates.size()) PrefetchLines(candidates[i + 2 * kAhead].r->object());
         if (i + kAhead < candidates.size()) AheadTransform(candidates[i + kAhead].r->transform());
         const RendererIndex::Found& found = candidates[i];
         MeshRenderer* r = found.r;
@@ -376,8 +371,8 @@ void RenderModule::RenderCamera(Camera* cam) {
         if (i + kAhead < visible_.size()) {
             // Its filter's mesh pointer and materials (the filter is the renderer's cached one).
             const MeshRenderer* next = visible_[i + kAhead];
-            if (const MeshFilter* mf = next->filter()) Ahead(reinterpret_cast<const char*>(mf) + 64);
-            if (!next->sharedMaterials.empty()) Ahead(next->sharedMaterials.data());
+            if (const MeshFilter* mf = next->filter()) PrefetchLines(reinterpret_cast<const char*>(mf) + 64);
+            if (!next->sharedMaterials.empty()) PrefetchLines(next->sharedMaterials.data());
         }
         MeshRenderer* r = visible_[i];
         if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly || !Live(r, w)) continue;
@@ -420,11 +415,8 @@ void RenderModule::RenderCamera(Camera* cam) {
     const Light* sun = nullptr;
     const std::vector<Light*>& lights = Light::Active();
     for (size_t i = 0; i < lights.size(); ++i) {
-        if (i + 2 * kAhead < lights.size()) {
-            Ahead(lights[i + 2 * kAhead]);
-            Ahead(reinterpret_cast<const char*>(lights[i + 2 * kAhead]) + 64);
-        }
-        if (i + kAhead < lights.size()) Ahead(lights[i + kAhead]->object());
+        if (i + 2 * kAhead < lights.size()) PrefetchLines(lights[i + 2 * kAhead], 2);
+        if (i + kAhead < lights.size()) PrefetchLines(lights[i + kAhead]->object());
         Light* l = lights[i];
         if (!Live(l, w) || l->intensity <= 0) continue;
         shining.push_back(l);

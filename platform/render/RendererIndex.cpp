@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/core/Prefetch.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace eng {
@@ -18,11 +19,28 @@ void Frustum::From(const Mat4& m) {
     planes[5] = r3 - r2;
 }
 
+namespace {
+// The box's centre's signed distance to the plane, and the box's reach towards it.
+void Project(const Vec4& p, const Bounds& b, float& d, float& r) {
+    d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+    r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+}
+}  // namespace
+
 bool Frustum::Visible(const Bounds& b) const {
     for (const Vec4& p : planes) {
-        float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
-        float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+        float d, r;
+        Project(p, b, d, r);
         if (d + r < 0) return false;
+    }
+    return true;
+}
+
+bool Frustum::Contains(const Bounds& b) const {
+    for (const Vec4& p : planes) {
+        float d, r;
+        Project(p, b, d, r);
+        if (!(d - r >= 0)) return false;
     }
     return true;
 }
@@ -45,16 +63,6 @@ bool Finite(const Bounds& b) {
 bool Same(const Bounds& a, const Bounds& b) {
     return a.center.x == b.center.x && a.center.y == b.center.y && a.center.z == b.center.z && a.extents.x == b.extents.x &&
            a.extents.y == b.extents.y && a.extents.z == b.extents.z;
-}
-
-// True when the box lies wholly inside every plane (every box within it is seen).
-bool WhollyInside(const Frustum& f, const Bounds& b) {
-    for (const Vec4& p : f.planes) {
-        float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
-        float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
-        if (!(d - r >= 0)) return false;
-    }
-    return true;
 }
 
 int64_t CellKey(const Vec3& c) {
@@ -422,16 +430,13 @@ void RendererIndex::NextFrame() {
         }
         trees_.pop_back();
     }
-    constexpr size_t kAhead = 6;
     for (size_t i = 0; i < moving_.size();) {
         // Ask for what the one a few places ahead reads (its transform in its tree, else the
         // renderer), so the reads overlap.
-        if (i + kAhead < moving_.size()) {
-            const Mover& a = moving_[i + kAhead];
-            const Chain& c = chains_[i + kAhead];
-            const void* p = a.state == kInTree ? static_cast<const void*>(c.links ? c.link[0].t : c.top) : a.r;
-            __builtin_prefetch(p);
-            __builtin_prefetch(static_cast<const char*>(p) + 64);
+        if (i + kPrefetchAhead < moving_.size()) {
+            const Mover& a = moving_[i + kPrefetchAhead];
+            const Chain& c = chains_[i + kPrefetchAhead];
+            PrefetchLines(a.state == kInTree ? static_cast<const void*>(c.links ? c.link[0].t : c.top) : a.r, 2);
         }
         Mover& m = moving_[i];
         MeshRenderer* r = m.r;
@@ -494,7 +499,7 @@ void RendererIndex::Collect(const Query& q, std::vector<Found>& out, int* outOfV
             left += int(c.items.size());
             continue;
         }
-        if (WhollyInside(q.frustum, c.box)) {
+        if (q.frustum.Contains(c.box)) {
             // Every box of the cell passes the test below: handed out untested.
             for (const Entry& e : c.items)
                 if ((q.layers >> e.layer) & 1u) out.push_back({e.order, e.layer, e.r});

@@ -49,6 +49,8 @@ struct Frustum {
     void From(const Mat4& viewProj);
     // False only when the box lies wholly outside one plane.
     bool Visible(const Bounds& b) const;
+    // True only when the box lies wholly inside every plane (every box within it is visible).
+    bool Contains(const Bounds& b) const;
 };
 
 // Squared distance from p to the nearest point of the box (0 inside it).

@@ -1,5 +1,6 @@
 // The null backend: draws nothing, records every draw it is handed.
 #include "platform/render/backend/Device.h"
+#include "platform/core/Prefetch.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace eng::gfx {
@@ -60,12 +61,11 @@ public:
     // The records of a list of draws; each names the drawn renderer's object, whose line is asked
     // for a few draws ahead so the reads overlap.
     void AddAll(const CameraFrame& f, const char* pass, const char* target, const std::vector<DrawItem>& items) {
-        constexpr size_t kAhead = 6;
         for (size_t i = 0; i < items.size(); ++i) {
-            if (i + kAhead < items.size() && items[i + kAhead].renderer) {
-                const SceneObject* o = items[i + kAhead].renderer->object();
-                __builtin_prefetch(o);
-                __builtin_prefetch(&o->name);
+            if (i + kPrefetchAhead < items.size() && items[i + kPrefetchAhead].renderer) {
+                const SceneObject* o = items[i + kPrefetchAhead].renderer->object();
+                PrefetchLines(o);
+                PrefetchLines(&o->name);
             }
             Add(f, pass, target, items[i]);
         }
