@@ -533,30 +533,32 @@ void RenderModule::RenderCamera(Camera* cam) {
         }
     f.depthTexture = needDepth;
 
-    // Particles as camera-facing quads.
-    Mat4 camWorld = cam->cameraToWorldMatrix();
-    Vec3 right = camWorld.MultiplyVector(Vec3::Right()), up = camWorld.MultiplyVector(Vec3::Up());
-    std::vector<std::pair<const Material*, ParticleSystem*>> systems;
-    for (ParticleSystem* ps : ParticleSystem::Active()) {
-        if (!Live(ps, w) || ps->particleCount() == 0 || !cam->SeesLayer(ps->object()->layer())) continue;
-        systems.push_back({ps->material ? ps->material.get() : DefaultParticleMaterial().get(), ps});
-    }
-    std::stable_sort(systems.begin(), systems.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [mat, ps] : systems) {
-        if (f.particleBatches.empty() || f.particleBatches.back().material != mat)
-            f.particleBatches.push_back({mat, f.particleVerts.size(), 0});
-        for (const ParticleSystem::Particle& p : ps->particles()) {
-            float h = p.size * 0.5f;
-            Color c = p.color;
-            if (ps->fadeOut) c.a *= 1.0f - Clamp01(p.age / p.lifetime);
-            Color32 c32 = Color32::From(c);
-            Vec3 rr = right * h, uu = up * h;
-            gfx::ParticleVertex v0{p.position - rr - uu, {0, 0}, c32}, v1{p.position - rr + uu, {0, 1}, c32},
-                v2{p.position + rr + uu, {1, 1}, c32}, v3{p.position + rr - uu, {1, 0}, c32};
-            // Clockwise as seen by the camera.
-            f.particleVerts.insert(f.particleVerts.end(), {v0, v1, v2, v0, v2, v3});
+    // Particles as camera-facing quads, for a backend that draws them.
+    if (drawLists) {
+        Mat4 camWorld = cam->cameraToWorldMatrix();
+        Vec3 right = camWorld.MultiplyVector(Vec3::Right()), up = camWorld.MultiplyVector(Vec3::Up());
+        std::vector<std::pair<const Material*, ParticleSystem*>> systems;
+        for (ParticleSystem* ps : ParticleSystem::Active()) {
+            if (!Live(ps, w) || ps->particleCount() == 0 || !cam->SeesLayer(ps->object()->layer())) continue;
+            systems.push_back({ps->material ? ps->material.get() : DefaultParticleMaterial().get(), ps});
         }
-        f.particleBatches.back().count = f.particleVerts.size() - f.particleBatches.back().first;
+        std::stable_sort(systems.begin(), systems.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& [mat, ps] : systems) {
+            if (f.particleBatches.empty() || f.particleBatches.back().material != mat)
+                f.particleBatches.push_back({mat, f.particleVerts.size(), 0});
+            for (const ParticleSystem::Particle& p : ps->particles()) {
+                float h = p.size * 0.5f;
+                Color c = p.color;
+                if (ps->fadeOut) c.a *= 1.0f - Clamp01(p.age / p.lifetime);
+                Color32 c32 = Color32::From(c);
+                Vec3 rr = right * h, uu = up * h;
+                gfx::ParticleVertex v0{p.position - rr - uu, {0, 0}, c32}, v1{p.position - rr + uu, {0, 1}, c32},
+                    v2{p.position + rr + uu, {1, 1}, c32}, v3{p.position + rr - uu, {1, 0}, c32};
+                // Clockwise as seen by the camera.
+                f.particleVerts.insert(f.particleVerts.end(), {v0, v1, v2, v0, v2, v3});
+            }
+            f.particleBatches.back().count = f.particleVerts.size() - f.particleBatches.back().first;
+        }
     }
 
     const auto& lines = DebugLines::Current();
