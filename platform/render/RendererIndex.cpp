@@ -65,6 +65,14 @@ bool Same(const Bounds& a, const Bounds& b) {
            a.extents.y == b.extents.y && a.extents.z == b.extents.z;
 }
 
+// The box around both, as Bounds::Encapsulate makes it (the same sums), with the corners compared
+// inline the way the library's fmin and fmax answer for numbers (the boxes here are finite).
+void Grow(Bounds& into, const Bounds& b) {
+    const Vec3 lo = into.Min(), hi = into.Max(), blo = b.Min(), bhi = b.Max();
+    into.SetMinMax({lo.x < blo.x ? lo.x : blo.x, lo.y < blo.y ? lo.y : blo.y, lo.z < blo.z ? lo.z : blo.z},
+                   {hi.x > bhi.x ? hi.x : bhi.x, hi.y > bhi.y ? hi.y : bhi.y, hi.z > bhi.z ? hi.z : bhi.z});
+}
+
 int64_t CellKey(const Vec3& c) {
     const auto cell = [](float v) {
         const double i = std::floor(double(v) / double(RendererIndex::kCellSize));
@@ -356,7 +364,7 @@ bool RendererIndex::FollowTree(size_t i) {
     }
     Tree& tr = trees_[size_t(m.tree)];
     if (tr.parts++ == 0) tr.local = ch.local;
-    else tr.local.Encapsulate(ch.local);
+    else Grow(tr.local, ch.local);
     tr.layers |= 1u << m.layer;
     return true;
 }
