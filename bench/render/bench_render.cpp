@@ -38,7 +38,10 @@ RenderOptions SmallScreen(RenderBackend backend) {
 void CullAndSubmit(benchmark::State& state, RenderBackend backend) {
     const EngineConfig cfg = Headless();
     Engine engine(cfg);
-    RenderModule module(cfg, SmallScreen(backend));
+    // The null backend keeps its records, so it takes the same draw lists as GL does.
+    RenderOptions o = SmallScreen(backend);
+    o.keepRecords = true;
+    RenderModule module(cfg, o);
     if (backend == RenderBackend::Gl && module.IsNull()) {
         state.SkipWithError("no GL context");
         return;
