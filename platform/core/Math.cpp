@@ -276,12 +276,6 @@ float Quat::Angle(Quat a, Quat b) {
     return 2.0f * std::atan2(s, std::fabs(r.w)) * kRad2Deg;
 }
 
-Quat Quat::Inverse(Quat q) {
-    float n2 = Dot(q, q);
-    if (n2 == 0.0f) return {0, 0, 0, 0};
-    return {-q.x / n2, -q.y / n2, -q.z / n2, q.w / n2};
-}
-
 Quat Quat::RotateTowards(Quat from, Quat to, float maxDegrees) {
     float angle = Angle(from, to);
     if (angle == 0.0f) return to;
