@@ -122,7 +122,8 @@ void Component::StopAllRoutines() { object_->world()->StopRoutines(this); }
 int Transform::AddWatchHook(WatchHook hook) { return TakeHookSlot(watchHooks_, hook); }
 
 void Transform::NotifyWatchers() {
-    for (int i = 0; i < 8 && watch_; ++i)
+    // Up to the highest bit still set (a hook may clear bits).
+    for (int i = 0; i < 8 && (watch_ >> i); ++i)
         if (((watch_ >> i) & 1u) && watchHooks_[i]) watchHooks_[i](this);
 }
 
@@ -132,7 +133,16 @@ void Transform::MarkDirty() {
     if (watch_) NotifyWatchers();
     if (dirty_) return;  // descendants are dirty already
     dirty_ = true;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_) {
+        if (c->children_.empty() && !c->watch_) {
+            // What the call would do to a leaf nobody watches (most bones of a skeleton).
+            ++c->poseVersion_;
+            c->hasChanged = true;
+            c->dirty_ = true;
+        } else {
+            c->MarkDirty();
+        }
+    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -365,10 +366,102 @@ TEST_F(ObjectTest, WorldPosesFollowEveryChangeToTheBit) {
         for (size_t k = 0; k < 3; ++k) {
             const Transform* t = chain[i % 2 ? 2 - k : k];
             const Reference want = reference(t, reference);
-            if (i % 3 == 0) EXPECT_TRUE(bits(t->rotation(), want.rot)) << t->name();
+            if (i % 3 == 0) {
+                EXPECT_TRUE(bits(t->rotation(), want.rot)) << t->name();
+            }
             EXPECT_TRUE(bits(t->position(), want.pos)) << t->name();
             EXPECT_TRUE(bits(t->localToWorldMatrix(), want.world)) << t->name();
             EXPECT_TRUE(bits(t->rotation(), want.rot)) << t->name();
+        }
+    }
+}
+
+namespace {
+// Two watch hooks: the first takes the second's bit off "Shy", so the second never hears of it.
+int g_firstBit = -1, g_secondBit = -1;
+void WatchFirst(Transform* t) {
+    Note("first:" + t->name());
+    if (t->name() == "Shy") t->SetWatched(g_secondBit, false);
+}
+void WatchSecond(Transform* t) { Note("second:" + t->name()); }
+}  // namespace
+
+// A move reaches the transform and everything below it (a new pose version, hasChanged, the
+// watchers' hooks in depth-first order), except below a transform that moved already and was not
+// read since; the marked transforms are worked out again when read.
+TEST_F(ObjectTest, AMoveMarksTheTransformsBelowItAndCallsTheirWatchers) {
+    static const int first = Transform::AddWatchHook(&WatchFirst);
+    static const int second = Transform::AddWatchHook(&WatchSecond);
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+    g_firstBit = first;
+    g_secondBit = second;
+    World& w = tw.world();
+    std::map<std::string, Transform*> t;
+    auto make = [&](const char* name, const char* parent) {
+        t[name] = w.CreateObject(name)->transform();
+        if (parent) t[name]->SetParent(t[parent], false);
+        t[name]->SetLocalPosition({1, 2, 3});
+    };
+    make("Root", nullptr);
+    make("Arm", "Root");
+    make("Hand", "Arm");
+    make("Fingers", "Arm");
+    make("Tip", "Fingers");
+    make("Shy", "Root");
+    make("Plain", "Root");
+    t["Hand"]->SetWatched(first, true);
+    t["Shy"]->SetWatched(first, true);
+    t["Shy"]->SetWatched(second, true);
+    for (auto& [name, x] : t) (void)x->position();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> marked;
+        std::vector<std::string> heard;
+        bool readAfter;
+    };
+    const Step steps[] = {
+        {"root moved", [&] { t["Root"]->SetLocalPosition({5, 0, 0}); },
+         {"Arm", "Fingers", "Hand", "Plain", "Root", "Shy", "Tip"}, {"first:Hand", "first:Shy"}, false},
+        {"root moved again before any read", [&] { t["Root"]->SetLocalRotation(Quat::Euler(0, 30, 0)); }, {"Root"}, {},
+         true},
+        {"arm moved", [&] { t["Arm"]->SetLocalScale({2, 2, 2}); }, {"Arm", "Fingers", "Hand", "Tip"}, {"first:Hand"},
+         false},
+        {"tip read, then the arm moved again", [&] {
+             (void)t["Tip"]->position();
+             t["Arm"]->SetLocalPosition({0, 4, 0});
+         },
+         {"Arm", "Fingers", "Hand", "Tip"}, {"first:Hand"}, true},
+        {"tip moved", [&] { t["Tip"]->SetLocalPosition({0, -1, 0}); }, {"Tip"}, {}, false},
+        {"shy moved: only the first hook still watches it", [&] { t["Shy"]->SetLocalPosition({0, 0, 9}); }, {"Shy"},
+         {"first:Shy"}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::map<std::string, uint32_t> before;
+        for (auto& [name, x] : t) {
+            before[name] = x->PoseVersion();
+            x->hasChanged = false;
+        }
+        events.clear();
+        step.change();
+        std::vector<std::string> marked;
+        for (auto& [name, x] : t) {
+            EXPECT_EQ(x->hasChanged, x->PoseVersion() != before[name]) << name;
+            if (x->PoseVersion() != before[name]) {
+                EXPECT_EQ(x->PoseVersion(), before[name] + 1) << name;
+                marked.push_back(name);
+            }
+        }
+        EXPECT_EQ(marked, step.marked);
+        EXPECT_EQ(events, step.heard);
+        if (!step.readAfter) continue;
+        for (auto& [name, x] : t) {
+            const Vec3 p = x->position();
+            const Vec3 want = x->parent() ? x->parent()->localToWorldMatrix().MultiplyPoint3x4(x->localPosition())
+                                          : x->localPosition();
+            EXPECT_EQ(std::memcmp(&p, &want, sizeof p), 0) << name;
         }
     }
 }
