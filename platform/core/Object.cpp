@@ -1,9 +1,9 @@
 #include "platform/core/Object.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cxxabi.h>
 
+#include "platform/core/Float4.h"
 #include "platform/core/HookSlots.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -169,16 +169,6 @@ void LocalBasis(float* m, const Quat& q, const Vec3& scale) {
     m[11] = 0;
 }
 
-// Four floats worked on together, lane by lane: each lane gets the same single-precision
-// operations, in the same order, as the scalar code would do.
-typedef float Float4 __attribute__((vector_size(16)));
-
-Float4 Load4(const float* f) {
-    Float4 v;
-    std::memcpy(&v, f, sizeof v);
-    return v;
-}
-
 }  // namespace
 
 void Transform::Recompose() const {
@@ -202,10 +192,10 @@ void Transform::Recompose() const {
         c2 = p0 * b[8] + p1 * b[9] + p2 * b[10] + z;
         c3 = p0 * localPos_.x + p1 * localPos_.y + p2 * localPos_.z + p3;
     }
-    std::memcpy(world_.m, &c0, sizeof c0);
-    std::memcpy(world_.m + 4, &c1, sizeof c1);
-    std::memcpy(world_.m + 8, &c2, sizeof c2);
-    std::memcpy(world_.m + 12, &c3, sizeof c3);
+    Store4(world_.m, c0);
+    Store4(world_.m + 4, c1);
+    Store4(world_.m + 8, c2);
+    Store4(world_.m + 12, c3);
     rotStale_ = true;
     dirty_ = false;
 }
