@@ -70,7 +70,20 @@ void BulletWorld::SyncPoses(bool bounds, float stepDt) {
         const bool moved = t->PoseVersion() != s.poseVersion;
         if (moved) {
             s.poseVersion = t->PoseVersion();
-            TeleportBody(s, t->position(), t->rotation(), bounds);
+            // A body of the query world without a move of its own (an animated bone) takes its
+            // place when something looks at it. A step readies it over the place it takes, so
+            // an earlier place and readying left waiting change nothing then; an explicit sync
+            // leaves what the last readying did to be seen, so that goes on the body first.
+            if (s.rec.queryOnly && !s.moveTarget) {
+                if (stepDt <= 0 && s.placeStepped) Place(s);
+                s.placePending = true;
+                s.placeStepped = false;
+                s.placePos = t->position();
+                s.placeRot = t->rotation();
+                StaleBounds(s);
+            } else {
+                TeleportBody(s, t->position(), t->rotation(), bounds);
+            }
         }
         // A part on the body's own transform keeps its place in the body while the body moves
         // and turns, unless the scale of its frame changed; the others are looked at one by one.
@@ -83,7 +96,14 @@ void BulletWorld::SyncPoses(bool bounds, float stepDt) {
                 if (c->c && c->tr->PoseVersion() != c->poseVersion) s.childPoses = true;
         if (s.childPoses) UpdateChildPoses(s, bounds);
         if (s.moveTarget) ApplyKinematicTarget(s);
-        if (stepDt > 0) ReadyForStep(s, stepDt);
+        if (stepDt > 0) {
+            if (s.placePending) {
+                s.placeStepped = true;
+                s.placeDt = stepDt;
+            } else {
+                ReadyForStep(s, stepDt);
+            }
+        }
     }
     // Colliders of their own (static ones, triggers): only those whose transform moved.
     movedScratch_.swap(movedColliders_);
@@ -212,6 +232,22 @@ void BulletWorld::FreeGraveyard() {
 
 // ---- the step -----------------------------------------------------------------------------------
 
+void BulletWorld::PlaceNow(BodyState& s) {
+    s.placePending = false;
+    const btTransform t(ToBt(s.placeRot), ToBt(s.placePos + s.placeRot * s.com));
+    btRigidBody* rb = s.rb.get();
+    s.kinSettled = false;
+    if (rb->isKinematicObject()) {
+        rb->setWorldTransform(t);
+        rb->setInterpolationWorldTransform(t);
+    } else {
+        rb->setCenterOfMassTransform(t);
+    }
+    rb->activate(true);
+    if (s.placeStepped) ReadyForStep(s, s.placeDt);
+    s.placeStepped = false;
+}
+
 void BulletWorld::ReadyForStep(BodyState& b, float dt) {
     if (b.rec.queryOnly) {
         // What the simulated world's step does for its kinematic bodies: their velocity from the
@@ -244,6 +280,14 @@ void BulletWorld::Step(float dt) {
     // The bodies are awake after a move (TeleportBody wakes them), and the step refreshes the
     // bounds of every awake object before it looks for contacts: no need to do it twice.
     SyncPoses(false, dt);
+    // The solver reads the bodies at either end of its joints: a bone of the query world held by
+    // one takes its place now.
+    if (solvedJoints_ > 0)
+        for (auto& j : joints_)
+            if (j->inWorld && !j->parked && j->constraint) {
+                if (j->a) Place(*j->a);
+                if (j->b) Place(*j->b);
+            }
     dyn_->stepSimulation(dt, 0, dt);
     ++steps_;
     for (auto& j : joints_) {
