@@ -368,5 +368,47 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"TurnUnderAnUnevenlyScaledParent", Reshape::TurnUnderUnevenParentScale, "Default"}),
     [](const ::testing::TestParamInfo<PlaceCase>& i) { return std::string(i.param.name); });
 
+// A bone under another bone, a plain transform between them (a knee under the thigh, the shin
+// under the knee): its part, off its centre, goes where the scale of its frame puts it, whichever
+// transform of the chain is scaled.
+TEST(OwnPartPlaceUnderABone, ThePartFollowsTheScaleOfEveryTransformAboveIt) {
+    enum class Scaled { Rig, Thigh, Knee, Shin };
+    const std::pair<const char*, Scaled> cases[] = {
+        {"the rig", Scaled::Rig}, {"the thigh", Scaled::Thigh}, {"the knee", Scaled::Knee}, {"the shin", Scaled::Shin}};
+    for (const char* layer : {"Default", "RayCast"})
+        for (const auto& [name, scaled] : cases) {
+            PhysicsWorld pw;
+            pw.Ground(4, 2);
+            SceneObject* rig = pw.Object("Rig", {0, 1, 0});
+            auto bone = [&](const char* n, Transform* parent, float centreX) {
+                SceneObject* o = pw.world().CreateObject(n, parent);
+                o->SetLayer(Layers::NameToLayer(layer));
+                Body* b = o->AddComponent<Body>();
+                b->SetMass(1);
+                b->SetKinematic(true);
+                auto* box = o->AddComponent<BoxCollider>();
+                box->SetSize({0.5f, 0.5f, 0.5f});
+                box->SetCenter({centreX, 0, 0});
+                return o;
+            };
+            SceneObject* thigh = bone("Thigh", rig->transform(), -1);
+            SceneObject* knee = pw.world().CreateObject("Knee", thigh->transform());
+            SceneObject* shin = bone("Shin", knee->transform(), 1);
+            pw.Step(2);
+            auto below = [](float x) {
+                RaycastHit h;
+                if (!Physics::Raycast(Ray({x, 10, 0}, {0, -1, 0}), h, 20)) return static_cast<SceneObject*>(nullptr);
+                return h.collider ? h.collider->object() : nullptr;
+            };
+            ASSERT_EQ(below(1), shin) << layer << ", " << name;
+            SceneObject* target = scaled == Scaled::Rig ? rig : scaled == Scaled::Thigh ? thigh : scaled == Scaled::Knee ? knee : shin;
+            target->transform()->SetLocalScale({2, 2, 2});
+            pw.Step(1);
+            // Twice the scale, twice the offset (the box keeps the size it was built with).
+            EXPECT_EQ(below(2), shin) << layer << ", " << name;
+            EXPECT_NE(below(1), shin) << layer << ", " << name;
+        }
+}
+
 }  // namespace
 }  // namespace eng::test

@@ -59,7 +59,67 @@ void BulletWorld::SyncStructure() {
 
 void BulletWorld::SyncPoses() { SyncPoses(true); }
 
+namespace {
+
+// The scales of transform chains the pose sync worked out in its current pass, by transform.
+// Nothing moves or scales a transform during the pass, and a transform scaled by exactly one
+// changes neither the evenness nor the product of the scales above it: a bone whose parent bone
+// was looked at in the pass, with only unscaled transforms between, has that bone's chain scale.
+struct ChainScaleSeen {
+    const Transform* t = nullptr;
+    uint32_t pass = 0;
+    bool even = false;
+    float scale = 1;
+};
+ChainScaleSeen chainScaleSeen[128];
+uint32_t chainScalePass = 0;
+
+void NextChainScalePass() {
+    if (++chainScalePass == 0) {
+        for (ChainScaleSeen& e : chainScaleSeen) e = ChainScaleSeen();
+        chainScalePass = 1;
+    }
+}
+
+ChainScaleSeen& ChainScaleSlot(const Transform* t) {
+    return chainScaleSeen[(uint64_t(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> 57];
+}
+
+// detail::EvenChainScale, the same answer, from what the pass saw of a transform above.
+bool PassChainScale(const Transform* t, float& scale) {
+    bool even = true;
+    float f = 1;
+    bool known = false;
+    for (const Transform* u = t;;) {
+        const Vec3 l = u->localScale();
+        if (l.x != 1 || l.y != 1 || l.z != 1) break;
+        u = u->parent();
+        if (!u) {
+            known = true;
+            break;
+        }
+        const ChainScaleSeen& above = ChainScaleSlot(u);
+        if (above.t == u && above.pass == chainScalePass) {
+            even = above.even;
+            f = above.scale;
+            known = true;
+            break;
+        }
+    }
+    if (!known) even = detail::EvenChainScale(t, f);
+    ChainScaleSeen& seen = ChainScaleSlot(t);
+    seen.t = t;
+    seen.pass = chainScalePass;
+    seen.even = even;
+    seen.scale = f;
+    if (even) scale = f;
+    return even;
+}
+
+}  // namespace
+
 void BulletWorld::SyncPoses(bool bounds, float stepDt) {
+    NextChainScalePass();
     for (auto& bp : bodies_) {
         BodyState& s = *bp;
         if (!s.inWorld) {
@@ -89,7 +149,7 @@ void BulletWorld::SyncPoses(bool bounds, float stepDt) {
         // and turns, unless the scale of its frame changed; the others are looked at one by one.
         if (moved && s.ownChild && !s.childPoses) {
             float scale = 0;
-            if (!s.ownScaleKnown || !detail::EvenChainScale(t, scale) || scale != s.ownScale) s.childPoses = true;
+            if (!s.ownScaleKnown || !PassChainScale(t, scale) || scale != s.ownScale) s.childPoses = true;
         }
         if (!s.childPoses)
             for (ColliderState* c : s.otherChildren)
