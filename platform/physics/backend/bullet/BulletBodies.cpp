@@ -173,7 +173,12 @@ void BulletWorld::UpdateChildPoses(BodyState& s, bool bounds) {
 
 void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot, bool bounds) {
     Place(s);
-    btTransform t(ToBt(rot), ToBt(pos + rot * s.com));
+    MoveBody(s, btTransform(ToBt(rot), ToBt(pos + rot * s.com)));
+    if (s.inWorld && s.rec.queryOnly) StaleBounds(s);
+    else if (s.inWorld && bounds) UpdateSingleAabb(s.rb.get());
+}
+
+void BulletWorld::MoveBody(BodyState& s, const btTransform& t) {
     btRigidBody* rb = s.rb.get();
     s.kinSettled = false;
     if (rb->isKinematicObject()) {
@@ -183,8 +188,6 @@ void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot, b
         rb->setCenterOfMassTransform(t);
     }
     rb->activate(true);
-    if (s.inWorld && s.rec.queryOnly) StaleBounds(s);
-    else if (s.inWorld && bounds) UpdateSingleAabb(rb);
 }
 
 void BulletWorld::ApplyKinematicTarget(BodyState& s) {

@@ -294,16 +294,7 @@ void BulletWorld::FreeGraveyard() {
 
 void BulletWorld::PlaceNow(BodyState& s) {
     s.placePending = false;
-    const btTransform t(ToBt(s.placeRot), ToBt(s.placePos + s.placeRot * s.com));
-    btRigidBody* rb = s.rb.get();
-    s.kinSettled = false;
-    if (rb->isKinematicObject()) {
-        rb->setWorldTransform(t);
-        rb->setInterpolationWorldTransform(t);
-    } else {
-        rb->setCenterOfMassTransform(t);
-    }
-    rb->activate(true);
+    MoveBody(s, btTransform(ToBt(s.placeRot), ToBt(s.placePos + s.placeRot * s.com)));
     if (s.placeStepped) ReadyForStep(s, s.placeDt);
     s.placeStepped = false;
 }

@@ -325,6 +325,8 @@ private:
     void SyncPoses(bool bounds, float stepDt);
     static void ReadyForStep(detail::BodyState& b, float dt);
     static void PlaceNow(detail::BodyState& s);
+    // Puts the body's Bullet object at t (a kinematic one's interpolated pose too) and wakes it.
+    static void MoveBody(detail::BodyState& s, const btTransform& t);
     void WriteBackPoses();
     void CollectPairs();
     void FreeGraveyard();
