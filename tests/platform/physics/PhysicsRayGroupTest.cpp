@@ -38,25 +38,36 @@ bool Bits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3
 
 // The city in small: a mesh ground, a grid of kerbs and slabs of many sizes (a deep broadphase
 // tree), two slabs whose tops overlap at one height (equal distances: the one met first wins),
-// falling crates (the broadphase's moving set; the rest has come to rest in the other), the
-// caster's own body, and a kinematic bone on a layer that meets nothing (the query world).
+// falling crates (the broadphase's moving set; the rest has come to rest in the other), a car
+// body (the caster's own where a search leaves it out), and a kinematic bone on a layer that
+// meets nothing (the query world).
+struct SmallCity {
+    SceneObject* twinA = nullptr;
+    SceneObject* car = nullptr;
+    explicit SmallCity(PhysicsWorld& pw) {
+        pw.Ground(80, 16);
+        for (int i = -6; i <= 6; ++i)
+            for (int j = -6; j <= 6; ++j) {
+                const float x = 6.0f * float(i), z = 6.0f * float(j);
+                pw.Box("Kerb", {x + 2.5f, 0.1f, z}, {5, 0.2f + 0.01f * float((i + j) & 3), 0.3f}, 0);
+                if ((i + j) % 3 == 0) pw.Box("Slab", {x - 1.5f, 0.05f, z + 2}, {3, 0.1f, 2.5f}, 0);
+            }
+        twinA = pw.Box("TwinA", {1, 0.5f, 1}, {2, 1, 2}, 0);
+        pw.Box("TwinB", {1.5f, 0.5f, 1.5f}, {2, 1, 2}, 0);
+        for (int k = 0; k < 6; ++k) pw.Box("Crate", {-8.0f + 3.0f * float(k), 1.2f + 0.1f * float(k), -7}, {1, 1, 1}, 5);
+        car = pw.Box("Car", {-13, 0.6f, 10}, {1.8f, 0.5f, 4}, 5);
+        car->GetComponent<Body>()->SetKinematic(true);
+        SceneObject* bone = pw.Box("Bone", {7, 0.8f, -13}, {1, 1, 1}, 2, "RayCast");
+        bone->GetComponent<Body>()->SetKinematic(true);
+        pw.Step(8);
+    }
+};
+
 TEST(PhysicsRayGroup, EachRayOfAGroupFindsWhatItFindsAlone) {
     PhysicsWorld pw;
-    pw.Ground(80, 16);
-    for (int i = -6; i <= 6; ++i)
-        for (int j = -6; j <= 6; ++j) {
-            const float x = 6.0f * float(i), z = 6.0f * float(j);
-            pw.Box("Kerb", {x + 2.5f, 0.1f, z}, {5, 0.2f + 0.01f * float((i + j) & 3), 0.3f}, 0);
-            if ((i + j) % 3 == 0) pw.Box("Slab", {x - 1.5f, 0.05f, z + 2}, {3, 0.1f, 2.5f}, 0);
-        }
-    SceneObject* twinA = pw.Box("TwinA", {1, 0.5f, 1}, {2, 1, 2}, 0);
-    pw.Box("TwinB", {1.5f, 0.5f, 1.5f}, {2, 1, 2}, 0);
-    for (int k = 0; k < 6; ++k) pw.Box("Crate", {-8.0f + 3.0f * float(k), 1.2f + 0.1f * float(k), -7}, {1, 1, 1}, 5);
-    SceneObject* car = pw.Box("Car", {-13, 0.6f, 10}, {1.8f, 0.5f, 4}, 5);
-    car->GetComponent<Body>()->SetKinematic(true);
-    SceneObject* bone = pw.Box("Bone", {7, 0.8f, -13}, {1, 1, 1}, 2, "RayCast");
-    bone->GetComponent<Body>()->SetKinematic(true);
-    pw.Step(8);
+    const SmallCity city(pw);
+    SceneObject* twinA = city.twinA;
+    SceneObject* car = city.car;
 
     // The twins' tie is real: one ray meets both tops at the same distance.
     std::array<RaycastHit, 16> all;
@@ -108,6 +119,36 @@ TEST(PhysicsRayGroup, EachRayOfAGroupFindsWhatItFindsAlone) {
                 }
             }
     // Every kind of answer came up.
+    for (const char* name : {"Ground", "Kerb", "Slab", "TwinA", "TwinB", "Crate", "Car", "Bone"})
+        EXPECT_GT(answers[name], 0) << name;
+}
+
+// A filtered ray on its own answers as the nearest of all the hits the world's ray walk reports
+// (RaycastAll), the one reported first winning a tie: point, normal, distance and triangle alike.
+TEST(PhysicsRayGroup, AFilteredRayFindsTheNearestOfAllHits) {
+    PhysicsWorld pw;
+    const SmallCity city(pw);
+    const AcceptAll acceptAll;
+    std::map<std::string, int> answers;
+    for (float x = -15; x <= 15; x += 0.5f)
+        for (float z = -15; z <= 15; z += 1.25f)
+            for (const Vec3& dir : {Vec3::Down(), Vec3(0.1f, -1, 0.05f).Normalized(), Vec3(-0.6f, -0.5f, 0.2f).Normalized()}) {
+                const Ray ray({x, 2, z}, dir);
+                std::array<RaycastHit, 32> all;
+                const int n = Physics::RaycastAll(ray, all, 2.5f, Physics::kAllLayers, QueryTriggers::Ignore);
+                const RaycastHit* nearest = nullptr;
+                for (int i = 0; i < n; ++i)
+                    if (!nearest || all[size_t(i)].distance < nearest->distance) nearest = &all[size_t(i)];
+                RaycastHit h;
+                const bool found = RaycastNearestFiltered(ray, h, 2.5f, nullptr, acceptAll);
+                ASSERT_EQ(found, nearest != nullptr) << x << " " << z;
+                if (!found) continue;
+                ++answers[h.collider->object()->name];
+                EXPECT_EQ(h.collider, nearest->collider) << x << " " << z;
+                EXPECT_TRUE(Bits(h.point, nearest->point) && Bits(h.normal, nearest->normal) &&
+                            h.distance == nearest->distance && h.triangleIndex == nearest->triangleIndex)
+                    << x << " " << z;
+            }
     for (const char* name : {"Ground", "Kerb", "Slab", "TwinA", "TwinB", "Crate", "Car", "Bone"})
         EXPECT_GT(answers[name], 0) << name;
 }
