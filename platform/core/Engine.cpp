@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "platform/core/FrameProfile.h"
 #include "platform/core/Log.h"
@@ -32,6 +34,15 @@ private:
     std::string name_;
     std::chrono::steady_clock::time_point t0_;
 };
+
+// A module's type name for the profile, worked out once per type: a profiled frame asks for it in
+// every phase of every module, and demangling is slow.
+const std::string& ProfileName(const EngineModule& m) {
+    thread_local std::unordered_map<std::type_index, std::string> names;
+    auto [it, added] = names.try_emplace(std::type_index(typeid(m)));
+    if (added) it->second = DemangledName(typeid(m));
+    return it->second;
+}
 
 }  // namespace
 
@@ -102,7 +113,7 @@ void Engine::RunPhase(FramePhase phase) {
     // logged; the frame goes on with the rest.
     for (size_t i = 0; i < modules_.size(); ++i) {
         EngineModule* m = modules_[i];
-        ProfileScope timed([m] { return DemangledName(typeid(*m)); });
+        ProfileScope timed([m] { return ProfileName(*m); });
         try {
             m->RunPhase(phase);
         } catch (...) {

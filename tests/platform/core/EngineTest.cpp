@@ -1,9 +1,12 @@
 // The frame: fixed steps and clocks, routines, named and delayed calls, app notifications.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/FrameProfile.h"
 #include "platform/core/Log.h"
 #include "support/TestWorld.h"
 
@@ -219,6 +222,37 @@ TEST(EngineTest, AFailingComponentIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(t->updates, 2);
     EXPECT_EQ(s->updates, 2);
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "boom"));
+}
+
+// Two facilities of different types, each with work in one phase of its own.
+class PhaseModuleA : public EngineModule {
+public:
+    PhaseModuleA() { On(FramePhase::Update, [] {}); }
+};
+class PhaseModuleB : public EngineModule {
+public:
+    PhaseModuleB() { On(FramePhase::Render, [] {}); }
+};
+
+TEST(EngineTest, AProfiledFrameNamesEachModuleByItsTypeAndEachComponentPass) {
+    test::TestWorld tw;
+    PhaseModuleA a;
+    PhaseModuleB b;
+    tw.engine().AddModule(&a);
+    tw.engine().AddModule(&b);
+    FrameProfile profile;
+    FrameProfile::active = &profile;
+    tw.Step(3);
+    FrameProfile::active = nullptr;
+    tw.engine().RemoveModule(&b);
+    tw.engine().RemoveModule(&a);
+    std::set<std::string> names;
+    for (const auto& [name, seconds] : profile.seconds) {
+        names.insert(name);
+        EXPECT_GE(seconds, 0) << name;
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"PhaseModuleA", "PhaseModuleB", "components: fixed step", "components: update",
+                                            "components: late update"}));
 }
 
 }  // namespace

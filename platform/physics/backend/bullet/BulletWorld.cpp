@@ -123,6 +123,61 @@ std::unique_ptr<T> Take(std::vector<std::unique_ptr<T>>& v, T* p) {
 
 }  // namespace
 
+namespace detail {
+namespace {
+
+// The simulated world's broadphase. A box that leaves its fattened box in the tree is looked for
+// new pairs at once, against the resting set and then the moving one; Bullet walks each tree
+// against the leaf as a pair of trees. This walk meets the same leaves in the same order (depth
+// first, the second child before the first) and pairs them the same way, with the leaf's box
+// held at hand.
+class StepBroadphase final : public btDbvtBroadphase {
+public:
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override {
+        // With the search deferred, Bullet's update marks a clean-up exactly when it would search.
+        const bool cleanup = m_needcleanup;
+        m_needcleanup = false;
+        m_deferedcollide = true;
+        btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+        m_deferedcollide = false;
+        if (m_needcleanup) {
+            const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
+            PairWith(m_sets[1].m_root, leaf);
+            PairWith(m_sets[0].m_root, leaf);
+        }
+        m_needcleanup = m_needcleanup || cleanup;
+    }
+
+private:
+    void PairWith(const btDbvtNode* root, const btDbvtNode* leaf) {
+        if (!root) return;
+        const btDbvtVolume box = leaf->volume;
+        btDbvtProxy* const moved = static_cast<btDbvtProxy*>(leaf->data);
+        stack_.clear();
+        stack_.push_back(root);
+        while (!stack_.empty()) {
+            const btDbvtNode* n = stack_.back();
+            stack_.pop_back();
+            if (n == leaf || !Intersect(n->volume, box)) continue;
+            if (n->isinternal()) {
+                stack_.push_back(n->childs[0]);
+                stack_.push_back(n->childs[1]);
+            } else {
+                m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(n->data), moved);
+                ++m_newpairs;
+            }
+        }
+    }
+    std::vector<const btDbvtNode*> stack_;
+};
+
+}  // namespace
+
+std::unique_ptr<btDbvtBroadphase> MakeStepBroadphase() { return std::make_unique<StepBroadphase>(); }
+
+}  // namespace detail
+
 BodyState* ObjectRec::OwnerBody() const {
     if (body) return body;
     return collider ? collider->body : nullptr;
@@ -135,7 +190,7 @@ bool ColliderState::Moving() const { return body != nullptr; }
 BulletWorld::BulletWorld(World* world, ContactTracker* contacts) : world_(world), contacts_(contacts) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    broadphase_ = detail::MakeStepBroadphase();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dyn_ = std::make_unique<StepWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     dyn_->setGravity(ToBt(gravity_));

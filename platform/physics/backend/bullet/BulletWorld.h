@@ -47,6 +47,10 @@ bool GatherRayCandidates(btCollisionWorld& world, const btVector3& lo, const btV
 void RayTestCandidates(std::span<const btDbvtNode* const> candidates, const btVector3& from, const btVector3& to,
                        btCollisionWorld::RayResultCallback& cb);
 
+// The simulated world's broadphase: Bullet's tree broadphase with a search of its own for the new
+// pairs of a box that left its fattened box (the same pairs, found in the same order).
+std::unique_ptr<btDbvtBroadphase> MakeStepBroadphase();
+
 struct BodyState;
 struct ColliderState;
 struct JointState;
