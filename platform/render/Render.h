@@ -72,6 +72,10 @@ struct RenderOptions {
     RenderBackend backend = RenderBackend::Auto;  // Auto: GL, or null when QV_RENDER=null
     int width = 1280, height = 720;
     bool visibleWindow = true;  // headless runs never show one
+    // The null renderer keeps a record of every draw for Records() (tests that read what was
+    // drawn ask for it). Without, it takes only what culling decided: no draw lists, lights or
+    // shadow casters are built for it.
+    bool keepRecords = false;
 };
 
 class RenderModule : public EngineModule {
@@ -131,7 +135,8 @@ struct Render {
     // The screen's pixels (rows bottom to top).
     static bool ReadScreen(std::vector<Color32>& px, int& w, int& h);
     static bool ReadPixels(const RenderTexture& rt, std::vector<Color32>& px);
-    // The null backend's draws of the last frame (empty on GL).
+    // The null backend's draws of the last frame (empty on GL, and unless the module was made
+    // with RenderOptions::keepRecords).
     static const std::vector<DrawRecord>& Records();
     static RenderStats Stats();
     // This frame's UI draw lists (ignored without a render module).

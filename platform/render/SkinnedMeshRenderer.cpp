@@ -145,8 +145,20 @@ bool SkinnedMeshRenderer::LooseBounds(Bounds& out) const {
             if (!toWorld) toWorld = &self->localToWorldMatrix();
             c = toWorld->MultiplyPoint3x4(bindPos_[b]);
         }
-        size = std::max({size, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z), reach_[b] * s});
-        Reach(c, Vec3::One() * (reach_[b] * s), any, lo, hi);
+        const float r = reach_[b] * s;
+        // The corners by plain comparisons (a position that is not a number gives no box: the
+        // exact one decides).
+        if (!std::isfinite(c.x + c.y + c.z + r)) return false;
+        size = std::max({size, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z), r});
+        const Vec3 a = c - Vec3::One() * r, z = c + Vec3::One() * r;
+        if (!any) {
+            lo = a;
+            hi = z;
+            any = true;
+            continue;
+        }
+        lo = {a.x < lo.x ? a.x : lo.x, a.y < lo.y ? a.y : lo.y, a.z < lo.z ? a.z : lo.z};
+        hi = {z.x > hi.x ? z.x : hi.x, z.y > hi.y ? z.y : hi.y, z.z > hi.z ? z.z : hi.z};
     }
     if (!any) return false;
     const Vec3 at = self->position();

@@ -130,6 +130,10 @@ public:
     virtual bool ReadScreen(std::vector<Color32>& px, int& w, int& h) = 0;
     virtual bool ReadTexture(const RenderTexture& rt, std::vector<Color32>& px) = 0;
     virtual const std::vector<DrawRecord>* Records() const { return nullptr; }
+    // False: the backend draws and records nothing of what it is handed (a null device that
+    // keeps no records), so the front end builds no draw lists, lights or shadow casters for it
+    // (it still culls, runs the hooks and counts the draws).
+    virtual bool TakesDrawLists() const { return true; }
 
     // Window and display.
     virtual void SetWindowMode(int w, int h, bool fullScreen) = 0;
@@ -147,7 +151,8 @@ struct WindowConfig {
     std::string title = "Quorvane";
 };
 
-std::unique_ptr<Device> CreateNullDevice(int w, int h);
+// keepRecords: it records every draw it is handed (else it takes no draw lists).
+std::unique_ptr<Device> CreateNullDevice(int w, int h, bool keepRecords);
 // Null with *error when no GL 3.3 context can be had.
 std::unique_ptr<Device> CreateGlDevice(const WindowConfig& cfg, std::string* error);
 

@@ -1,4 +1,4 @@
-// The null backend: draws nothing, records every draw it is handed.
+// The null backend: draws nothing; when asked, records every draw it is handed.
 #include "platform/render/backend/Device.h"
 #include "platform/core/Prefetch.h"
 #include "platform/render/MeshRenderer.h"
@@ -9,11 +9,13 @@ namespace {
 
 class NullDevice : public Device {
 public:
-    NullDevice(int w, int h) : w_(w), h_(h) {
+    NullDevice(int w, int h, bool keepRecords) : w_(w), h_(h), keep_(keepRecords) {
+        if (!keep_) return;
         records_.reserve(4096);
         spare_.reserve(4096);
     }
     bool IsNull() const override { return true; }
+    bool TakesDrawLists() const override { return keep_; }
     std::string Name() const override { return "null"; }
     void ScreenSize(int& w, int& h) override {
         w = w_;
@@ -72,6 +74,7 @@ public:
     }
 
     void RenderCamera(const CameraFrame& f) override {
+        if (!keep_) return;
         AddAll(f, "Shadow", "ShadowMap", f.shadowCasters);
         AddAll(f, f.deferred ? "GBuffer" : "Forward", f.deferred ? "GBuffer" : "Camera", f.opaque);
         if (f.deferred) {
@@ -105,13 +108,14 @@ public:
         }
     }
     void DrawScreenLines(const CameraFrame& f, const std::vector<LineSegment>&) override {
+        if (!keep_) return;
         DrawRecord& r = NewRecord();
         r.camera = f.name;
         r.pass = "ScreenLines";
         r.target = "Camera";
     }
     void DrawUi(const UiOverlay& o) override {
-        if (o.list) AddUi(o.name, "Overlay", o.target ? "Texture" : "Screen", o.canvas, *o.list);
+        if (keep_ && o.list) AddUi(o.name, "Overlay", o.target ? "Texture" : "Screen", o.canvas, *o.list);
     }
     // One record per run of the list.
     void AddUi(const std::string& camera, const char* pass, const char* target, const std::string& canvas,
@@ -144,13 +148,14 @@ public:
 private:
     int w_, h_;
     bool fs_ = false;
+    bool keep_;  // records the draws
     std::vector<DrawRecord> records_;
     std::vector<DrawRecord> spare_;  // the last frame's records, their texts' buffers reused
 };
 
 }  // namespace
 
-std::unique_ptr<Device> CreateNullDevice(int w, int h) { return std::make_unique<NullDevice>(w, h); }
+std::unique_ptr<Device> CreateNullDevice(int w, int h, bool keepRecords) { return std::make_unique<NullDevice>(w, h, keepRecords); }
 
 void CameraFrame::Reset() {
     opaque.clear();

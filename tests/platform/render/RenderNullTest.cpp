@@ -262,6 +262,94 @@ TEST(RenderNull, InstanceMaterialsAreCopiesSharedOnesAreNot) {
     EXPECT_EQ(a->material(), a->material());  // one copy, made once
 }
 
+// A null renderer that keeps no records builds no draw lists: what the game sees of the pass
+// (what is visible, the render hooks and their order, the counts) is what a recording one gives,
+// frame by frame, while a renderer moves into view, one leaves it and one is switched off.
+TEST(RenderNull, KeepingNoRecordsCullsHooksAndCountsTheSame) {
+    struct Frame {
+        std::vector<std::string> hooks;
+        std::vector<bool> visible;
+        int cameras, visibleCount, culled, draws;
+        bool operator==(const Frame&) const = default;
+    };
+    struct Hook : Component {
+        std::vector<std::string>* seen = nullptr;
+        void OnWillRenderObject() override { seen->push_back(object()->name + "@" + Camera::current()->object()->name); }
+    };
+    auto play = [](bool keepRecords) {
+        RenderWorld rw(RenderBackend::Null, 160, 120, keepRecords);
+        Camera* main = rw.AddCamera("Main", {0, 5, -10}, {0, 0, 0});
+        main->cullingMask = ~(1 << 9);
+        main->layerCullDistances.assign(10, 0);
+        main->layerCullDistances[8] = 30;
+        Camera* back = rw.AddCamera("Back", {0, 5, 10}, {0, 0, 0});
+        back->depth = 1;
+        back->renderingPath = RenderingPath::Deferred;
+        auto opaque = RenderWorld::Flat("Standard", Color::White());
+        auto two = MeshGen::Box({1, 1, 1});
+        two->SetTriangles(two->Triangles(0), 1);  // a second sub-mesh, drawn through glass
+        std::vector<MeshRenderer*> rs{
+            rw.AddMesh("Near", MeshGen::Box({1, 1, 1}), opaque),
+            rw.AddMesh("Two", two, opaque, {-2, 0, 0}),
+            rw.AddMesh("Masked", MeshGen::Box({1, 1, 1}), opaque, {2, 0, 0}),
+            rw.AddMesh("Far", MeshGen::Box({1, 1, 1}), opaque, {0, 0, 60}),
+            rw.AddMesh("CasterOnly", MeshGen::Box({1, 1, 1}), opaque, {4, 0, 0}),
+            rw.AddMesh("Mover", MeshGen::Box({1, 1, 1}), opaque, {300, 0, 0}),
+            rw.AddMesh("Leaver", MeshGen::Box({1, 1, 1}), opaque, {0, 0, 3}),
+        };
+        rs[1]->sharedMaterials.push_back(RenderWorld::Flat("Glass", Color(1, 1, 1, 0.5f)));
+        rs[2]->object()->SetLayer(9);
+        rs[3]->object()->SetLayer(8);
+        rs[4]->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+        Light* sun = rw.world().CreateObject("Sun")->AddComponent<Light>();
+        sun->type = LightType::Directional;
+        sun->shadows = LightShadows::Hard;
+        sun->transform()->SetEulerAngles({50, 0, 0});
+        std::vector<std::string> seen;
+        for (MeshRenderer* r : rs) r->object()->AddComponent<Hook>()->seen = &seen;
+        std::vector<Frame> frames;
+        for (int i = 0; i < 4; ++i) {
+            seen.clear();
+            rw.Step();
+            const RenderStats st = Render::Stats();
+            Frame f{seen, {}, st.cameras, st.visible, st.culled, st.draws};
+            for (MeshRenderer* r : rs) f.visible.push_back(r->isVisible());
+            frames.push_back(f);
+            const auto& rec = Render::Records();
+            if (keepRecords) {
+                const auto drawn = std::count_if(rec.begin(), rec.end(), [](const DrawRecord& d) {
+                    return d.pass == "Forward" || d.pass == "GBuffer" || d.pass == "Transparent";
+                });
+                EXPECT_EQ(drawn, st.draws);
+                EXPECT_TRUE(std::any_of(rec.begin(), rec.end(), [](const DrawRecord& d) { return d.pass == "Shadow"; }));
+            } else {
+                EXPECT_TRUE(rec.empty());
+            }
+            rs[5]->transform()->Translate({-100, 0, 0}, Transform::Space::World);
+            rs[6]->transform()->Translate({0, 100, 0}, Transform::Space::World);
+            if (i == 1) rs[0]->SetEnabled(false);
+        }
+        return frames;
+    };
+    const std::vector<Frame> kept = play(true);
+    const std::vector<Frame> none = play(false);
+    ASSERT_EQ(kept.size(), none.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_GT(kept[i].draws, 0);
+        EXPECT_GT(kept[i].culled, 0);
+        EXPECT_EQ(kept[i].hooks, none[i].hooks);
+        EXPECT_EQ(kept[i].visible, none[i].visible);
+        EXPECT_TRUE(kept[i] == none[i]);
+    }
+    // What the frames went through: the mover came into view, the leaver left it and the near
+    // box went with being switched off.
+    const std::vector<bool> first{true, true, true, false, true, false, true};
+    const std::vector<bool> last{false, true, true, false, true, true, false};
+    EXPECT_EQ(kept.front().visible, first);
+    EXPECT_EQ(kept.back().visible, last);
+}
+
 TEST(RenderNull, ScreenshotOnTheNullRendererIsRefusedWithAWarning) {
     RenderWorld rw(RenderBackend::Null);
     LogCapture log;

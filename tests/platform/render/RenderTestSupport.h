@@ -1,5 +1,6 @@
 #pragma once
-// A test world with a render module of a chosen backend and small screen.
+// A test world with a render module of a chosen backend and small screen (on the null backend,
+// one that records its draws unless told not to: these tests read what was drawn).
 #include <cstdlib>
 #include <memory>
 
@@ -16,12 +17,13 @@ namespace eng::test {
 
 class RenderWorld {
 public:
-    explicit RenderWorld(RenderBackend backend, int w = 160, int h = 120) {
+    explicit RenderWorld(RenderBackend backend, int w = 160, int h = 120, bool keepRecords = true) {
         RenderOptions o;
         o.backend = backend;
         o.width = w;
         o.height = h;
         o.visibleWindow = false;
+        o.keepRecords = keepRecords;
         module_ = std::make_unique<RenderModule>(tw_.engine().config(), o);
         tw_.engine().AddModule(module_.get());
         RenderSettings::Reset();

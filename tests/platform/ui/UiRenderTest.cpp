@@ -20,6 +20,7 @@ struct Rig {
         o.width = 400;
         o.height = 300;
         o.visibleWindow = false;
+        o.keepRecords = true;  // the null rig's test reads what was drawn
         render = std::make_unique<RenderModule>(tw.engine().config(), o);
         ui = std::make_unique<UiModule>(tw.engine().config());
         tw.engine().AddModule(render.get());
