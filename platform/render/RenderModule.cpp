@@ -344,7 +344,7 @@ void RenderModule::RenderCamera(Camera* cam) {
         auto outside = [&](const Bounds& b) {
             return !ft.Visible(b) || (layerCullSq > 0 && SqrDistanceToBox(f.position, b) > layerCullSq);
         };
-        if (CulledBy(r, outside)) {
+        if (!found.inView && CulledBy(r, outside)) {
             ++stats_.culled;
             continue;
         }

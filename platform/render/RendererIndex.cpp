@@ -65,6 +65,14 @@ bool Same(const Bounds& a, const Bounds& b) {
            a.extents.y == b.extents.y && a.extents.z == b.extents.z;
 }
 
+// The box around both, as Bounds::Encapsulate makes it (the same sums), with the corners compared
+// inline the way the library's fmin and fmax answer for numbers (the boxes here are finite).
+void Grow(Bounds& into, const Bounds& b) {
+    const Vec3 lo = into.Min(), hi = into.Max(), blo = b.Min(), bhi = b.Max();
+    into.SetMinMax({lo.x < blo.x ? lo.x : blo.x, lo.y < blo.y ? lo.y : blo.y, lo.z < blo.z ? lo.z : blo.z},
+                   {hi.x > bhi.x ? hi.x : bhi.x, hi.y > bhi.y ? hi.y : bhi.y, hi.z > bhi.z ? hi.z : bhi.z});
+}
+
 int64_t CellKey(const Vec3& c) {
     const auto cell = [](float v) {
         const double i = std::floor(double(v) / double(RendererIndex::kCellSize));
@@ -356,23 +364,38 @@ bool RendererIndex::FollowTree(size_t i) {
     }
     Tree& tr = trees_[size_t(m.tree)];
     if (tr.parts++ == 0) tr.local = ch.local;
-    else tr.local.Encapsulate(ch.local);
+    else Grow(tr.local, ch.local);
     tr.layers |= 1u << m.layer;
     return true;
 }
 
-bool RendererIndex::TreeInView(const Tree& t, const Query& q) {
-    if (!t.usable || !(t.layers & q.layers)) return true;
-    if (!q.frustum.Visible(t.box)) return false;
-    if (!q.cullSq) return true;
-    // The farthest any of its parts' layers is drawn (a layer without a cull distance: no limit).
-    float reachSq = 0;
+RendererIndex::TreeView RendererIndex::ViewOf(const Tree& t, const Query& q) {
+    if (!t.usable || !(t.layers & q.layers)) return kTreeIn;
+    if (!q.frustum.Visible(t.box)) return kTreeOut;
+    const bool whole = q.frustum.Contains(t.box);
+    if (!q.cullSq) return whole ? kTreeWhole : kTreeIn;
+    // The farthest any of its parts' layers is drawn (a layer without a cull distance: no limit),
+    // and the nearest limit of them.
+    float reachSq = 0, leastSq = INFINITY;
+    bool limited = true;
     for (uint32_t bits = t.layers & q.layers; bits; bits &= bits - 1) {
         const float d = q.cullSq[std::countr_zero(bits)];
-        if (!(d > 0)) return true;
+        if (!(d > 0)) {
+            limited = false;
+            continue;
+        }
         reachSq = std::max(reachSq, d);
+        leastSq = std::min(leastSq, d);
     }
-    return SqrDistanceToBox(q.eye, t.box) <= reachSq;
+    if (limited && SqrDistanceToBox(q.eye, t.box) > reachSq) return kTreeOut;
+    if (!whole) return kTreeIn;
+    // Wholly nearer than the nearest limit: the box's farthest corner is.
+    float farSq = 0;
+    for (int a = 0; a < 3; ++a) {
+        const float d = std::fabs(q.eye[a] - t.box.center[a]) + t.box.extents[a];
+        farSq += d * d;
+    }
+    return leastSq == INFINITY || farSq <= leastSq ? kTreeWhole : kTreeIn;
 }
 
 void RendererIndex::PlaceTrees() {
@@ -516,15 +539,16 @@ void RendererIndex::Collect(const Query& q, std::vector<Found>& out, int* outOfV
         if (q.frustum.Visible(e.box)) out.push_back({e.order, e.layer, e.r});
         else ++left;
     }
-    if (settled_) treeSeen_.assign(trees_.size(), 0);
+    if (settled_) treeSeen_.assign(trees_.size(), kTreeUntested);
     for (const Mover& m : moving_) {
         if (!((q.layers >> m.layer) & 1u)) continue;
         if (m.state == kInTree && settled_) {
-            // The tree's box holds the boxes of all its parts: out of view, they all are.
-            int8_t& seen = treeSeen_[size_t(m.tree)];
-            if (!seen) seen = TreeInView(trees_[size_t(m.tree)], q) ? 1 : 2;
-            if (seen == 2) ++left;
-            else out.push_back({m.order, m.layer, m.r});
+            // The tree's box holds the boxes of all its parts, grown by far more than rounding
+            // can be: out of view, they all are; wholly in view, they all are.
+            TreeView& seen = treeSeen_[size_t(m.tree)];
+            if (seen == kTreeUntested) seen = ViewOf(trees_[size_t(m.tree)], q);
+            if (seen == kTreeOut) ++left;
+            else out.push_back({m.order, m.layer, m.r, seen == kTreeWhole});
             continue;
         }
         if (m.haveBox || m.state == kInTree) {

@@ -86,10 +86,13 @@ public:
         const float* cullSq = nullptr;  // per layer: squared cull distance, 0 for none (null: none)
     };
     // A renderer found, with its place in the renderers' list and its object's layer (0-31).
+    // inView: its box is sure to pass the caller's tests (in the view, and nearer than its
+    // layer's cull distance), so the caller need not measure it.
     struct Found {
         int order;
         int layer;
         MeshRenderer* r;
+        bool inView = false;
     };
     // Every renderer whose box may meet the query (in no particular order). Adds to *outOfView
     // the renderers left out for lying outside the view.
@@ -180,7 +183,10 @@ private:
     // The mesh's box in the top's space, from the links' poses (false: none that rounding cannot
     // spoil).
     static bool LocalBox(Chain& ch);
-    static bool TreeInView(const Tree& t, const Query& q);
+    // How a tree's box stands towards the query: kTreeOut (every part out of view), kTreeWhole
+    // (wholly in view and nearer than the cull distance of every layer of its parts) or kTreeIn.
+    enum TreeView : int8_t { kTreeUntested = 0, kTreeIn = 1, kTreeOut = 2, kTreeWhole = 3 };
+    static TreeView ViewOf(const Tree& t, const Query& q);
 
     int watchBit_ = -1;
     int64_t frame_ = 0;
@@ -193,7 +199,7 @@ private:
     std::vector<Chain> chains_;  // beside moving_
     std::vector<Tree> trees_;
     std::unordered_map<const Transform*, int> treeOf_;
-    mutable std::vector<int8_t> treeSeen_;  // per query: 0 not yet tested, 1 in view, 2 out
+    mutable std::vector<TreeView> treeSeen_;  // per query
     std::unordered_map<const Mesh*, std::vector<MeshRenderer*>> meshUsers_;
 };
 

@@ -391,3 +391,61 @@ TEST(RendererIndex, MovingTreesDrawWhatTheWalkDraws) {
     }
     EXPECT_LT(fewest + 10, most);
 }
+
+// Cars whose box is wholly in view and nearer than their parts' cull distances are handed out
+// without measuring the parts: what is drawn is still what the walk draws. The roofs are on layer
+// 9 (culled beyond 60 m; the side car's on the default layer): the near car's is drawn, the far
+// and the borderline car's are not, and the side car's mirror, out of view beside it, is not drawn
+// while the rest of it is.
+TEST(RendererIndex, CarsWhollyInViewDrawWhatTheWalkDraws) {
+    struct Run {
+        std::vector<std::vector<std::string>> frames;
+        int treeParts = 0;
+    };
+    auto play = [](bool indexed) {
+        RendererIndex::enabled = indexed;
+        Run run;
+        {
+            RenderWorld rw(RenderBackend::Null);
+            World& w = rw.world();
+            Camera* cam = rw.AddCamera("Near", {0, 2, -5}, {0, 2, 100});
+            cam->farClipPlane = 300;
+            cam->layerCullDistances.assign(10, 0);
+            cam->layerCullDistances[9] = 60;
+            auto part = [&](const std::string& name, Vec3 size, Transform* car, Vec3 at, int layer) {
+                MeshRenderer* r = rw.AddMesh(name.c_str(), MeshGen::Box(size), nullptr);
+                r->transform()->SetParent(car, false);
+                r->transform()->SetLocalPosition(at);
+                r->object()->SetLayer(layer);
+            };
+            const std::pair<const char*, Vec3> cars[] = {{"Close", {0, 0, 30}}, {"Far", {0, 0, 120}}, {"Edge", {0, 0, 58}}, {"Side", {0, 0, 40}}};
+            for (const auto& [name, at] : cars) {
+                SceneObject* car = w.CreateObject(name);
+                car->transform()->SetPosition(at);
+                car->AddComponent<Drift>()->base = at;
+                part(std::string(name) + ".Body", {2, 1, 4}, car->transform(), {0, 0.8f, 0}, 0);
+                part(std::string(name) + ".Roof", {1.6f, 0.4f, 2}, car->transform(), {0, 1.5f, 0}, std::string(name) == "Side" ? 0 : 9);
+            }
+            part("Side.Mirror", {0.5f, 0.5f, 0.5f}, w.Find("Side")->transform(), {60, 1, 0}, 0);
+            for (int i = 0; i < 12; ++i) {
+                rw.Step();
+                run.frames.push_back(Draws());
+            }
+            run.treeParts = RendererIndex::Get().TreePartCount();
+        }
+        RendererIndex::enabled = true;
+        return run;
+    };
+    const Run walk = play(false);
+    const Run indexed = play(true);
+    EXPECT_EQ(indexed.treeParts, 9);
+    ASSERT_EQ(indexed.frames.size(), walk.frames.size());
+    for (size_t f = 0; f < walk.frames.size(); ++f) EXPECT_EQ(indexed.frames[f], walk.frames[f]) << "frame " << f;
+    const std::vector<std::string> last{"Near|Forward|Close.Body", "Near|Forward|Close.Roof", "Near|Forward|Far.Body",
+                                        "Near|Forward|Edge.Body", "Near|Forward|Side.Body", "Near|Forward|Side.Roof"};
+    std::vector<std::string> drawn = indexed.frames.back();
+    std::sort(drawn.begin(), drawn.end());
+    std::vector<std::string> want = last;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(drawn, want);
+}
