@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
 #include "tests/platform/physics/PhysicsTestSupport.h"
 
 namespace eng::test {
@@ -173,6 +175,141 @@ TEST(PoseSyncShared, StillCollidersOnOneObjectAllFollowIt) {
     }
 }
 
+// An animated limb on a layer that meets nothing (kept out of the step's pair search, put in place
+// when something looks at it) tells exactly what the same limb in the simulated world tells: the
+// same pose, velocities, bounds, ray hits and joint angle, whatever came since it was last looked
+// at (moves of its own and of what carries it, steps, explicit syncs, moves left for the next step,
+// a move by target).
+TEST(PoseSyncRayTarget, ALimbOutOfThePairSearchTellsWhatASimulatedLimbTells) {
+    enum class Op { Step, Sync, MoveCarrier, TurnUpper, TurnLower, Target, Look };
+    struct Case {
+        const char* name;
+        std::vector<Op> ops;
+    };
+    using O = Op;
+    const Case cases[] = {
+        {"looked at after every step", {O::MoveCarrier, O::Step, O::Look, O::TurnUpper, O::Step, O::Look, O::Step, O::Look}},
+        {"steps of moves unlooked at", {O::MoveCarrier, O::Step, O::TurnLower, O::Step, O::MoveCarrier, O::TurnUpper, O::Step,
+                                        O::Step, O::Look}},
+        {"a move after the last step", {O::Step, O::MoveCarrier, O::TurnLower, O::Step, O::MoveCarrier, O::TurnUpper, O::Look,
+                                        O::Step, O::Look}},
+        {"an explicit sync over a step", {O::TurnUpper, O::Step, O::TurnUpper, O::MoveCarrier, O::Sync, O::Look, O::Step,
+                                          O::Look}},
+        {"explicit syncs between steps unlooked at", {O::TurnLower, O::Sync, O::Step, O::MoveCarrier, O::Sync, O::TurnUpper,
+                                                      O::Sync, O::Step, O::TurnLower, O::Sync, O::Look}},
+        {"a move by target", {O::MoveCarrier, O::Step, O::Target, O::Step, O::Look, O::MoveCarrier, O::Step, O::Look}},
+        {"an explicit sync over a step after a move by target", {O::Target, O::Step, O::TurnUpper, O::Step, O::TurnUpper,
+                                                                 O::Sync, O::Look}},
+    };
+    struct Limb {
+        SceneObject* carrier = nullptr;
+        Body* upper = nullptr;
+        Body* lower = nullptr;
+        HingeJoint* knee = nullptr;
+        int layer = 0;
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld pw;
+        pw.Ground(40, 2);
+        auto limb = [&](const char* layer) {
+            Limb l;
+            l.layer = Layers::NameToLayer(layer);
+            l.carrier = pw.Object("Car", {0.3f, 1.2f, -0.4f});
+            auto bone = [&](const char* name, Transform* parent, Vec3 at) {
+                SceneObject* o = pw.world().CreateObject(name, parent);
+                o->SetLayer(l.layer);
+                o->transform()->SetLocalPosition(at);
+                o->transform()->SetLocalRotation(Quat::Euler({11, 23, 7}));
+                Body* b = o->AddComponent<Body>();
+                b->SetMass(3);
+                b->SetKinematic(true);
+                auto* box = o->AddComponent<BoxCollider>();
+                box->SetSize({0.2f, 0.6f, 0.2f});
+                box->SetCenter({0, -0.25f, 0.05f});
+                return b;
+            };
+            l.upper = bone("Thigh", l.carrier->transform(), {0.1f, 0.4f, 0});
+            l.lower = bone("Shin", l.upper->transform(), {0, -0.5f, 0.02f});
+            l.knee = l.lower->object()->AddComponent<HingeJoint>();
+            l.knee->SetConnectedBody(l.upper);
+            return l;
+        };
+        Limb limbs[2] = {limb("Default"), limb("RayCast")};
+        pw.Step(2);
+        int look = 0;
+        for (Op op : c.ops) {
+            if (op == Op::Step) pw.Step(1);
+            if (op == Op::Sync) Physics::SyncTransforms();
+            for (Limb& l : limbs) {
+                switch (op) {
+                    case Op::MoveCarrier:
+                        l.carrier->transform()->SetPositionAndRotation(l.carrier->transform()->position() + Vec3(1.37f, 0.01f, 0.53f),
+                                                                      l.carrier->transform()->rotation() * Quat::Euler({0, 17, 3}));
+                        break;
+                    case Op::TurnUpper: l.upper->transform()->SetLocalRotation(l.upper->transform()->localRotation() * Quat::Euler({29, 0, 5})); break;
+                    case Op::TurnLower: l.lower->transform()->SetLocalRotation(l.lower->transform()->localRotation() * Quat::Euler({0, 0, 41})); break;
+                    case Op::Target: l.lower->MoveRotation(l.lower->rotation() * Quat::Euler({13, 31, 0})); break;
+                    default: break;
+                }
+            }
+            if (op != Op::Look) continue;
+            ++look;
+            const std::string at = std::string(c.name) + ", look " + std::to_string(look);
+            // The knee first: nothing else has looked at its two bones yet.
+            EXPECT_EQ(limbs[0].knee->angle(), limbs[1].knee->angle()) << at;
+            EXPECT_NE(limbs[1].knee->angle(), 0.0f) << at;
+            auto same = [](const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+            for (Body* Limb::*part : {&Limb::upper, &Limb::lower}) {
+                const Body* sim = limbs[0].*part;
+                const Body* out = limbs[1].*part;
+                EXPECT_TRUE(same(sim->position(), out->position())) << at;
+                const Quat r = sim->rotation(), q = out->rotation();
+                EXPECT_TRUE(r.x == q.x && r.y == q.y && r.z == q.z && r.w == q.w) << at;
+                EXPECT_TRUE(same(sim->velocity(), out->velocity())) << at;
+                EXPECT_TRUE(same(sim->angularVelocity(), out->angularVelocity())) << at;
+                const Bounds bs = sim->object()->GetComponent<BoxCollider>()->bounds();
+                const Bounds bo = out->object()->GetComponent<BoxCollider>()->bounds();
+                EXPECT_TRUE(same(bs.center, bo.center) && same(bs.extents, bo.extents)) << at;
+            }
+            // A ray down through the middle of each part's box meets that part, on its own layer.
+            for (Limb& l : limbs)
+                for (Body* b : {l.upper, l.lower}) {
+                    const Vec3 mid = b->object()->GetComponent<BoxCollider>()->bounds().center;
+                    RaycastHit hits[4];
+                    const int n = Physics::RaycastAll(Ray(mid + Vec3(0, 2, 0), {0, -1, 0}), hits, 4, 1u << l.layer);
+                    bool met = false;
+                    for (int i = 0; i < n; ++i) met = met || (hits[i].collider && hits[i].collider->attachedBody() == b);
+                    EXPECT_TRUE(met) << at << ", " << b->object()->name << " on layer " << l.layer;
+                }
+        }
+        EXPECT_GT(look, 0);
+    }
+}
+
+// A simulated body hung by a joint from an animated bone out of the pair search follows the bone
+// wherever what carries the bone takes it, with nothing else looking at the bone.
+TEST(PoseSyncRayTarget, ABodyHungFromABoneFollowsIt) {
+    PhysicsWorld pw;
+    SceneObject* carrier = pw.Object("Car", {0, 3, 0});
+    SceneObject* hand = pw.world().CreateObject("Hand", carrier->transform());
+    hand->SetLayer(Layers::NameToLayer("RayCast"));
+    Body* bone = hand->AddComponent<Body>();
+    bone->SetKinematic(true);
+    hand->AddComponent<BoxCollider>()->SetSize({0.2f, 0.2f, 0.2f});
+    SceneObject* bag = pw.Box("Bag", {0, 2.4f, 0}, {0.3f, 0.3f, 0.3f}, 2, "RayCast");
+    auto* hinge = bag->AddComponent<HingeJoint>();
+    hinge->SetConnectedBody(bone);
+    hinge->SetAnchor({0, 0.6f, 0});
+    pw.Step(2);
+    for (int i = 0; i < 90; ++i) {
+        carrier->transform()->SetPosition(carrier->transform()->position() + Vec3(0.05f, 0, 0));
+        pw.Step(1);
+    }
+    const Vec3 held = hand->transform()->position() - bag->transform()->position();
+    EXPECT_LT(held.Magnitude(), 1.0f) << "the bag hangs " << held.Magnitude() << " m from the hand";
+    EXPECT_GT(bag->transform()->position().x, 3.5f);
+}
+
 // A part on its body's own transform, off the body's centre: moving or turning the body leaves
 // it where it is in the body unless the scale of the body's frame changes its place there.
 enum class Reshape { EvenParentScale, OwnEvenScale, TurnUnderUnevenParentScale };
@@ -230,6 +367,48 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"EvenScaleOfTheBodyItself", Reshape::OwnEvenScale, "Default"},
                       PlaceCase{"TurnUnderAnUnevenlyScaledParent", Reshape::TurnUnderUnevenParentScale, "Default"}),
     [](const ::testing::TestParamInfo<PlaceCase>& i) { return std::string(i.param.name); });
+
+// A bone under another bone, a plain transform between them (a knee under the thigh, the shin
+// under the knee): its part, off its centre, goes where the scale of its frame puts it, whichever
+// transform of the chain is scaled.
+TEST(OwnPartPlaceUnderABone, ThePartFollowsTheScaleOfEveryTransformAboveIt) {
+    enum class Scaled { Rig, Thigh, Knee, Shin };
+    const std::pair<const char*, Scaled> cases[] = {
+        {"the rig", Scaled::Rig}, {"the thigh", Scaled::Thigh}, {"the knee", Scaled::Knee}, {"the shin", Scaled::Shin}};
+    for (const char* layer : {"Default", "RayCast"})
+        for (const auto& [name, scaled] : cases) {
+            PhysicsWorld pw;
+            pw.Ground(4, 2);
+            SceneObject* rig = pw.Object("Rig", {0, 1, 0});
+            auto bone = [&](const char* n, Transform* parent, float centreX) {
+                SceneObject* o = pw.world().CreateObject(n, parent);
+                o->SetLayer(Layers::NameToLayer(layer));
+                Body* b = o->AddComponent<Body>();
+                b->SetMass(1);
+                b->SetKinematic(true);
+                auto* box = o->AddComponent<BoxCollider>();
+                box->SetSize({0.5f, 0.5f, 0.5f});
+                box->SetCenter({centreX, 0, 0});
+                return o;
+            };
+            SceneObject* thigh = bone("Thigh", rig->transform(), -1);
+            SceneObject* knee = pw.world().CreateObject("Knee", thigh->transform());
+            SceneObject* shin = bone("Shin", knee->transform(), 1);
+            pw.Step(2);
+            auto below = [](float x) {
+                RaycastHit h;
+                if (!Physics::Raycast(Ray({x, 10, 0}, {0, -1, 0}), h, 20)) return static_cast<SceneObject*>(nullptr);
+                return h.collider ? h.collider->object() : nullptr;
+            };
+            ASSERT_EQ(below(1), shin) << layer << ", " << name;
+            SceneObject* target = scaled == Scaled::Rig ? rig : scaled == Scaled::Thigh ? thigh : scaled == Scaled::Knee ? knee : shin;
+            target->transform()->SetLocalScale({2, 2, 2});
+            pw.Step(1);
+            // Twice the scale, twice the offset (the box keeps the size it was built with).
+            EXPECT_EQ(below(2), shin) << layer << ", " << name;
+            EXPECT_NE(below(1), shin) << layer << ", " << name;
+        }
+}
 
 }  // namespace
 }  // namespace eng::test

@@ -45,8 +45,9 @@ Vec3 BulletWorld::PointVelocity(const Body& b, const Vec3& p) const {
 }
 
 bool BulletWorld::Pose(const Body& b, Vec3& position, Quat& rotation) const {
-    const BodyState* s = b.state_;
+    BodyState* s = b.state_;
     if (!s || !s->inWorld) return false;
+    Place(*s);
     const btTransform& w = s->rb->getCenterOfMassTransform();
     rotation = FromBt(w.getRotation());
     position = FromBt(w.getOrigin()) - rotation * s->com;
@@ -71,6 +72,7 @@ void BulletWorld::MoveKinematic(Body& b, const Vec3* position, const Quat* rotat
 }
 
 void BulletWorld::Sleep(Body& b) {
+    Place(*b.state_);
     btRigidBody* rb = b.state_->rb.get();
     if (rb->getActivationState() == DISABLE_DEACTIVATION) return;
     FlushKinematic(*b.state_);
@@ -79,12 +81,19 @@ void BulletWorld::Sleep(Body& b) {
     rb->setActivationState(ISLAND_SLEEPING);
 }
 
-void BulletWorld::WakeUp(Body& b) { b.state_->rb->activate(true); }
+void BulletWorld::WakeUp(Body& b) {
+    Place(*b.state_);
+    b.state_->rb->activate(true);
+}
 
-bool BulletWorld::IsSleeping(const Body& b) const { return b.state_->rb->getActivationState() == ISLAND_SLEEPING; }
+bool BulletWorld::IsSleeping(const Body& b) const {
+    Place(*b.state_);
+    return b.state_->rb->getActivationState() == ISLAND_SLEEPING;
+}
 
 void BulletWorld::AddForce(Body& b, const Vec3& f, ForceMode mode) {
     if (b.state_->dirty) SyncStructure();
+    Place(*b.state_);
     btRigidBody* rb = b.state_->rb.get();
     rb->activate();
     btVector3 v = ToBt(f);
@@ -98,6 +107,7 @@ void BulletWorld::AddForce(Body& b, const Vec3& f, ForceMode mode) {
 
 void BulletWorld::AddTorque(Body& b, const Vec3& t, ForceMode mode) {
     if (b.state_->dirty) SyncStructure();
+    Place(*b.state_);
     btRigidBody* rb = b.state_->rb.get();
     rb->activate();
     btVector3 v = ToBt(t);
@@ -114,6 +124,7 @@ void BulletWorld::AddTorque(Body& b, const Vec3& t, ForceMode mode) {
 
 void BulletWorld::AddForceAtPosition(Body& b, const Vec3& f, const Vec3& p, ForceMode mode) {
     if (b.state_->dirty) SyncStructure();
+    Place(*b.state_);
     btRigidBody* rb = b.state_->rb.get();
     rb->activate();
     btVector3 v = ToBt(f);
@@ -145,6 +156,7 @@ Bounds BulletWorld::WorldBounds(const Collider& c) {
     if (s->object) {
         s->shape->getAabb(s->object->getWorldTransform(), mn, mx);
     } else if (s->body && s->childIndex >= 0 && s->body->compound) {
+        Place(*s->body);
         btTransform t = s->body->rb->getWorldTransform() * s->body->compound->getChildTransform(s->childIndex);
         s->shape->getAabb(t, mn, mx);
     } else {

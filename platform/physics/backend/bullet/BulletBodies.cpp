@@ -98,6 +98,7 @@ void BulletWorld::ApplyBodySettings(BodyState& s) {
     Body* b = s.b;
     btRigidBody* rb = s.rb.get();
     if (!b) return;
+    Place(s);
     s.kinSettled = false;
     if (b->useGravity()) {
         rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
@@ -171,6 +172,7 @@ void BulletWorld::UpdateChildPoses(BodyState& s, bool bounds) {
 }
 
 void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot, bool bounds) {
+    Place(s);
     btTransform t(ToBt(rot), ToBt(pos + rot * s.com));
     btRigidBody* rb = s.rb.get();
     s.kinSettled = false;
@@ -186,6 +188,7 @@ void BulletWorld::TeleportBody(BodyState& s, const Vec3& pos, const Quat& rot, b
 }
 
 void BulletWorld::ApplyKinematicTarget(BodyState& s) {
+    Place(s);
     btTransform t(ToBt(s.targetRot), ToBt(s.targetPos + s.targetRot * s.com));
     s.kinSettled = false;
     s.rb->setWorldTransform(t);

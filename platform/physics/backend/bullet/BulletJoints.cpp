@@ -11,7 +11,10 @@ using detail::JointState;
 // ---- joints -------------------------------------------------------------------------------------
 
 void BulletWorld::RemoveJoint(JointState& s) {
-    if (s.constraint && s.inWorld && !s.parked && dyn_) dyn_->removeConstraint(s.constraint.get());
+    if (s.constraint && s.inWorld && !s.parked && dyn_) {
+        dyn_->removeConstraint(s.constraint.get());
+        --solvedJoints_;
+    }
     s.inWorld = false;
     s.parked = false;
     s.breakable = false;
@@ -39,6 +42,8 @@ void BulletWorld::RebuildJoint(JointState& s) {
     s.a = a;
     s.b = b;
     if (!a || !a->inWorld || (bb && (!b || !b->inWorld)) || a == b) return;
+    Place(*a);
+    if (b) Place(*b);
     Transform* t = j->transform();
     btVector3 pW = ToBt(t->TransformPoint(j->anchor()));
     Vec3 axisW = t->TransformDirection(j->axis()).Normalized();
@@ -83,7 +88,10 @@ void BulletWorld::RebuildJoint(JointState& s) {
     // Between two bodies the step does not move (kinematic ones, or one and the world) there is
     // nothing to solve: the solver only takes joints of simulated bodies' islands.
     s.parked = !a->rec.dynamic && (!b || !b->rec.dynamic);
-    if (!s.parked) dyn_->addConstraint(c.get(), true);
+    if (!s.parked) {
+        dyn_->addConstraint(c.get(), true);
+        ++solvedJoints_;
+    }
     s.breakable = !s.parked && std::isfinite(j->breakForce());
     s.constraint = std::move(c);
     s.inWorld = true;
@@ -92,6 +100,8 @@ void BulletWorld::RebuildJoint(JointState& s) {
 float BulletWorld::HingeAngle(const HingeJoint& j) const {
     const JointState* s = j.state_;
     if (!s || !s->constraint) return 0;
+    if (s->a) Place(*s->a);
+    if (s->b) Place(*s->b);
     return static_cast<btHingeConstraint*>(s->constraint.get())->getHingeAngle() * kRad2Deg;
 }
 

@@ -59,7 +59,67 @@ void BulletWorld::SyncStructure() {
 
 void BulletWorld::SyncPoses() { SyncPoses(true); }
 
+namespace {
+
+// The scales of transform chains the pose sync worked out in its current pass, by transform.
+// Nothing moves or scales a transform during the pass, and a transform scaled by exactly one
+// changes neither the evenness nor the product of the scales above it: a bone whose parent bone
+// was looked at in the pass, with only unscaled transforms between, has that bone's chain scale.
+struct ChainScaleSeen {
+    const Transform* t = nullptr;
+    uint32_t pass = 0;
+    bool even = false;
+    float scale = 1;
+};
+ChainScaleSeen chainScaleSeen[128];
+uint32_t chainScalePass = 0;
+
+void NextChainScalePass() {
+    if (++chainScalePass == 0) {
+        for (ChainScaleSeen& e : chainScaleSeen) e = ChainScaleSeen();
+        chainScalePass = 1;
+    }
+}
+
+ChainScaleSeen& ChainScaleSlot(const Transform* t) {
+    return chainScaleSeen[(uint64_t(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> 57];
+}
+
+// detail::EvenChainScale, the same answer, from what the pass saw of a transform above.
+bool PassChainScale(const Transform* t, float& scale) {
+    bool even = true;
+    float f = 1;
+    bool known = false;
+    for (const Transform* u = t;;) {
+        const Vec3 l = u->localScale();
+        if (l.x != 1 || l.y != 1 || l.z != 1) break;
+        u = u->parent();
+        if (!u) {
+            known = true;
+            break;
+        }
+        const ChainScaleSeen& above = ChainScaleSlot(u);
+        if (above.t == u && above.pass == chainScalePass) {
+            even = above.even;
+            f = above.scale;
+            known = true;
+            break;
+        }
+    }
+    if (!known) even = detail::EvenChainScale(t, f);
+    ChainScaleSeen& seen = ChainScaleSlot(t);
+    seen.t = t;
+    seen.pass = chainScalePass;
+    seen.even = even;
+    seen.scale = f;
+    if (even) scale = f;
+    return even;
+}
+
+}  // namespace
+
 void BulletWorld::SyncPoses(bool bounds, float stepDt) {
+    NextChainScalePass();
     for (auto& bp : bodies_) {
         BodyState& s = *bp;
         if (!s.inWorld) {
@@ -70,20 +130,40 @@ void BulletWorld::SyncPoses(bool bounds, float stepDt) {
         const bool moved = t->PoseVersion() != s.poseVersion;
         if (moved) {
             s.poseVersion = t->PoseVersion();
-            TeleportBody(s, t->position(), t->rotation(), bounds);
+            // A body of the query world without a move of its own (an animated bone) takes its
+            // place when something looks at it. A step readies it over the place it takes, so
+            // an earlier place and readying left waiting change nothing then; an explicit sync
+            // leaves what the last readying did to be seen, so that goes on the body first.
+            if (s.rec.queryOnly && !s.moveTarget) {
+                if (stepDt <= 0 && s.placeStepped) Place(s);
+                s.placePending = true;
+                s.placeStepped = false;
+                s.placePos = t->position();
+                s.placeRot = t->rotation();
+                StaleBounds(s);
+            } else {
+                TeleportBody(s, t->position(), t->rotation(), bounds);
+            }
         }
         // A part on the body's own transform keeps its place in the body while the body moves
         // and turns, unless the scale of its frame changed; the others are looked at one by one.
         if (moved && s.ownChild && !s.childPoses) {
             float scale = 0;
-            if (!s.ownScaleKnown || !detail::EvenChainScale(t, scale) || scale != s.ownScale) s.childPoses = true;
+            if (!s.ownScaleKnown || !PassChainScale(t, scale) || scale != s.ownScale) s.childPoses = true;
         }
         if (!s.childPoses)
             for (ColliderState* c : s.otherChildren)
                 if (c->c && c->tr->PoseVersion() != c->poseVersion) s.childPoses = true;
         if (s.childPoses) UpdateChildPoses(s, bounds);
         if (s.moveTarget) ApplyKinematicTarget(s);
-        if (stepDt > 0) ReadyForStep(s, stepDt);
+        if (stepDt > 0) {
+            if (s.placePending) {
+                s.placeStepped = true;
+                s.placeDt = stepDt;
+            } else {
+                ReadyForStep(s, stepDt);
+            }
+        }
     }
     // Colliders of their own (static ones, triggers): only those whose transform moved.
     movedScratch_.swap(movedColliders_);
@@ -212,6 +292,22 @@ void BulletWorld::FreeGraveyard() {
 
 // ---- the step -----------------------------------------------------------------------------------
 
+void BulletWorld::PlaceNow(BodyState& s) {
+    s.placePending = false;
+    const btTransform t(ToBt(s.placeRot), ToBt(s.placePos + s.placeRot * s.com));
+    btRigidBody* rb = s.rb.get();
+    s.kinSettled = false;
+    if (rb->isKinematicObject()) {
+        rb->setWorldTransform(t);
+        rb->setInterpolationWorldTransform(t);
+    } else {
+        rb->setCenterOfMassTransform(t);
+    }
+    rb->activate(true);
+    if (s.placeStepped) ReadyForStep(s, s.placeDt);
+    s.placeStepped = false;
+}
+
 void BulletWorld::ReadyForStep(BodyState& b, float dt) {
     if (b.rec.queryOnly) {
         // What the simulated world's step does for its kinematic bodies: their velocity from the
@@ -244,6 +340,14 @@ void BulletWorld::Step(float dt) {
     // The bodies are awake after a move (TeleportBody wakes them), and the step refreshes the
     // bounds of every awake object before it looks for contacts: no need to do it twice.
     SyncPoses(false, dt);
+    // The solver reads the bodies at either end of its joints: a bone of the query world held by
+    // one takes its place now.
+    if (solvedJoints_ > 0)
+        for (auto& j : joints_)
+            if (j->inWorld && !j->parked && j->constraint) {
+                if (j->a) Place(*j->a);
+                if (j->b) Place(*j->b);
+            }
     dyn_->stepSimulation(dt, 0, dt);
     ++steps_;
     for (auto& j : joints_) {

@@ -562,11 +562,13 @@ void BulletWorld::RefreshQueryBounds() {
     for (auto& b : bodies_)
         if (b->boundsStale) {
             b->boundsStale = false;
+            Place(*b);
             if (b->inWorld && b->rec.queryOnly) query_->updateSingleAabb(b->rb.get());
         }
 }
 
-void BulletWorld::FlushKinematic(const BodyState& s) {
+void BulletWorld::FlushKinematic(BodyState& s) {
+    Place(s);
     if (!s.kinPending) return;
     s.kinPending = false;
     btRigidBody* rb = s.rb.get();

@@ -150,6 +150,15 @@ struct alignas(64) BodyState {
     Quat targetRot;
     int depth = 0;
     btTransform kinFrom, kinTo;
+    // A body of the query world moved by its transform alone takes the place the sync found when
+    // something first looks at its Bullet body after it (a query that may meet it, its pose or
+    // velocity, a change of its settings or world): placed, and readied for the step of placeDt
+    // when placeStepped. Until then its Bullet body is as the sync before left it.
+    bool placePending = false;
+    bool placeStepped = false;
+    float placeDt = 0;
+    Vec3 placePos;
+    Quat placeRot;
 };
 
 struct JointState {
@@ -271,8 +280,13 @@ public:
     void ApplyKinematicTarget(detail::BodyState& s);
     void TeleportBody(detail::BodyState& s, const Vec3& pos, const Quat& rot, bool bounds);
     void UpdateSingleAabb(btCollisionObject* o);
-    // The velocity a kinematic body of the query world got from its last step's move.
-    static void FlushKinematic(const detail::BodyState& s);
+    // A query-world body's pending place from the last sync (nothing before it may look at its
+    // Bullet body), then the velocity a kinematic body of the query world got from its last
+    // step's move.
+    static void Place(detail::BodyState& s) {
+        if (s.placePending) PlaceNow(s);
+    }
+    static void FlushKinematic(detail::BodyState& s);
 
     // World listener.
     void OnLayerChanged(SceneObject* o) override;
@@ -324,7 +338,8 @@ private:
     // With stepDt > 0 it also readies each body for the step of that length (what the step
     // keeps of it from before: velocity, a kinematic move of the query world), in the same pass.
     void SyncPoses(bool bounds, float stepDt);
-    void ReadyForStep(detail::BodyState& b, float dt);
+    static void ReadyForStep(detail::BodyState& b, float dt);
+    static void PlaceNow(detail::BodyState& s);
     void WriteBackPoses();
     void CollectPairs();
     void FreeGraveyard();
@@ -370,6 +385,7 @@ private:
     bool attachDirty_ = false;
     bool orderDirty_ = true;
     bool jointsDirty_ = false;
+    int solvedJoints_ = 0;  // joints in the solver (not parked)
     uint32_t layersVersion_ = 0;
     uint32_t nextId_ = 1;
     Vec3 gravity_{0, -9.81f, 0};
