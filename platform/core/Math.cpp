@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/Float4.h"
+
 namespace eng {
 
 // ---------------------------------------------------------------------------------------------
@@ -276,12 +278,6 @@ float Quat::Angle(Quat a, Quat b) {
     return 2.0f * std::atan2(s, std::fabs(r.w)) * kRad2Deg;
 }
 
-Quat Quat::Inverse(Quat q) {
-    float n2 = Dot(q, q);
-    if (n2 == 0.0f) return {0, 0, 0, 0};
-    return {-q.x / n2, -q.y / n2, -q.z / n2, q.w / n2};
-}
-
 Quat Quat::RotateTowards(Quat from, Quat to, float maxDegrees) {
     float angle = Angle(from, to);
     if (angle == 0.0f) return to;
@@ -550,16 +546,11 @@ bool Bounds::IntersectRay(const Ray& ray, float* dist) const {
     return true;
 }
 
-Bounds Bounds::Transformed(const Bounds& b, const Mat4& m) {
-    Bounds r;
-    if (m.Row(3) == Vec4(0, 0, 0, 1)) {
-        r.center = m.MultiplyPoint3x4(b.center);
-        for (int i = 0; i < 3; ++i)
-            r.extents[i] = std::fabs(m.At(i, 0)) * b.extents.x + std::fabs(m.At(i, 1)) * b.extents.y +
-                           std::fabs(m.At(i, 2)) * b.extents.z;
-        return r;
-    }
-    // Projective: take the box of the eight transformed corners.
+namespace {
+
+// Bounds::Transformed for a projective matrix: the box of the eight transformed corners. Kept
+// out of line, so the affine case (every transform's matrix) sets up nothing for it.
+[[gnu::noinline]] Bounds ProjectedBox(const Bounds& b, const Mat4& m) {
     Vec3 mn(kInfinity, kInfinity, kInfinity), mx(-kInfinity, -kInfinity, -kInfinity);
     for (int k = 0; k < 8; ++k) {
         Vec3 corner(k & 1 ? b.extents.x : -b.extents.x, k & 2 ? b.extents.y : -b.extents.y,
@@ -568,7 +559,24 @@ Bounds Bounds::Transformed(const Bounds& b, const Mat4& m) {
         mn = Vec3::Min(mn, p);
         mx = Vec3::Max(mx, p);
     }
+    Bounds r;
     r.SetMinMax(mn, mx);
+    return r;
+}
+
+}  // namespace
+
+Bounds Bounds::Transformed(const Bounds& b, const Mat4& m) {
+    if (!(m.m[3] == 0 && m.m[7] == 0 && m.m[11] == 0 && m.m[15] == 1)) return ProjectedBox(b, m);
+    // A column at a time: the centre is MultiplyPoint3x4's sum, row i of the extents is
+    // |m(i, 0)| * extents.x + |m(i, 1)| * extents.y + |m(i, 2)| * extents.z.
+    const Float4 c0 = Load4(m.m), c1 = Load4(m.m + 4), c2 = Load4(m.m + 8), c3 = Load4(m.m + 12);
+    const Vec3 c = b.center, e = b.extents;
+    const Float4 center = c0 * c.x + c1 * c.y + c2 * c.z + c3;
+    const Float4 extents = Abs4(c0) * e.x + Abs4(c1) * e.y + Abs4(c2) * e.z;
+    Bounds r;
+    r.center = {center[0], center[1], center[2]};
+    r.extents = {extents[0], extents[1], extents[2]};
     return r;
 }
 

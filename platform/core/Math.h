@@ -280,7 +280,12 @@ struct Quat {
     static Quat Lerp(Quat a, Quat b, float t);
     // Angle in degrees between the two rotations, [0, 180].
     static float Angle(Quat a, Quat b);
-    static Quat Inverse(Quat q);
+    // Inline: a transform's inverse point and rotation need one on every call.
+    static Quat Inverse(Quat q) {
+        const float n2 = Dot(q, q);
+        if (n2 == 0.0f) return {0, 0, 0, 0};
+        return {-q.x / n2, -q.y / n2, -q.z / n2, q.w / n2};
+    }
     static float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     static Quat RotateTowards(Quat from, Quat to, float maxDegrees);
     // Unit length; the identity when (near) zero.

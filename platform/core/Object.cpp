@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cxxabi.h>
 
+#include "platform/core/Float4.h"
 #include "platform/core/HookSlots.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -121,7 +122,8 @@ void Component::StopAllRoutines() { object_->world()->StopRoutines(this); }
 int Transform::AddWatchHook(WatchHook hook) { return TakeHookSlot(watchHooks_, hook); }
 
 void Transform::NotifyWatchers() {
-    for (int i = 0; i < 8 && watch_; ++i)
+    // Up to the highest bit still set (a hook may clear bits).
+    for (int i = 0; i < 8 && (watch_ >> i); ++i)
         if (((watch_ >> i) & 1u) && watchHooks_[i]) watchHooks_[i](this);
 }
 
@@ -131,60 +133,76 @@ void Transform::MarkDirty() {
     if (watch_) NotifyWatchers();
     if (dirty_) return;  // descendants are dirty already
     dirty_ = true;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_) {
+        if (c->children_.empty() && !c->watch_) {
+            // What the call would do to a leaf nobody watches (most bones of a skeleton).
+            ++c->poseVersion_;
+            c->hasChanged = true;
+            c->dirty_ = true;
+        } else {
+            c->MarkDirty();
+        }
+    }
 }
 
 namespace {
 
-// Mat4::TRS written into m, the same operations in the same order (so the same bits), without
-// the calls and the identity it starts from: every transform read after a move builds one.
-void LocalMatrix(Mat4& r, const Vec3& pos, const Quat& q, const Vec3& scale) {
+// The rotation and scale columns of Mat4::TRS (w 0), the same operations in the same order (so
+// the same bits).
+void LocalBasis(float* m, const Quat& q, const Vec3& scale) {
     const float n2 = Quat::Dot(q, q);
     const float s = n2 > 0.0f ? 2.0f / n2 : 0.0f;
     const float xx = q.x * q.x * s, yy = q.y * q.y * s, zz = q.z * q.z * s;
     const float xy = q.x * q.y * s, xz = q.x * q.z * s, yz = q.y * q.z * s;
     const float wx = q.w * q.x * s, wy = q.w * q.y * s, wz = q.w * q.z * s;
-    float* m = r.m;
-    m[0] = 1.0f - (yy + zz);
-    m[1] = xy + wz;
-    m[2] = xz - wy;
+    m[0] = (1.0f - (yy + zz)) * scale.x;
+    m[1] = (xy + wz) * scale.x;
+    m[2] = (xz - wy) * scale.x;
     m[3] = 0;
-    m[4] = xy - wz;
-    m[5] = 1.0f - (xx + zz);
-    m[6] = yz + wx;
+    m[4] = (xy - wz) * scale.y;
+    m[5] = (1.0f - (xx + zz)) * scale.y;
+    m[6] = (yz + wx) * scale.y;
     m[7] = 0;
-    m[8] = xz + wy;
-    m[9] = yz - wx;
-    m[10] = 1.0f - (xx + yy);
+    m[8] = (xz + wy) * scale.z;
+    m[9] = (yz - wx) * scale.z;
+    m[10] = (1.0f - (xx + yy)) * scale.z;
     m[11] = 0;
-    for (int i = 0; i < 3; ++i) {
-        m[i] *= scale.x;
-        m[4 + i] *= scale.y;
-        m[8 + i] *= scale.z;
-    }
-    m[12] = pos.x;
-    m[13] = pos.y;
-    m[14] = pos.z;
-    m[15] = 1;
 }
 
 }  // namespace
 
-void Transform::UpdateCache() const {
-    if (!dirty_) return;
-    Mat4 local;
-    LocalMatrix(local, localPos_, localRot_, localScale_);
+void Transform::Recompose() const {
+    if (basisStale_) {
+        LocalBasis(basis_, localRot_, localScale_);
+        basisStale_ = false;
+    }
+    const float* b = basis_;
+    Float4 c0 = Load4(b), c1 = Load4(b + 4), c2 = Load4(b + 8);
+    Float4 c3 = {localPos_.x, localPos_.y, localPos_.z, 1.0f};
     if (parent_) {
         parent_->UpdateCache();
-        world_ = parent_->world_ * local;
-        worldRot_ = parent_->worldRot_ * localRot_;
-        worldPos_ = parent_->world_.MultiplyPoint3x4(localPos_);
-    } else {
-        world_ = local;
-        worldRot_ = localRot_;
-        worldPos_ = localPos_;
+        // The parent's matrix times the local one, a column at a time. The local bottom row is
+        // (0, 0, 0, 1); its zeros still count: the first three columns add the parent's
+        // translation times zero, as the full product does, which decides the sign of a zero.
+        const float* m = parent_->world_.m;
+        const Float4 p0 = Load4(m), p1 = Load4(m + 4), p2 = Load4(m + 8), p3 = Load4(m + 12);
+        const Float4 z = p3 * 0.0f;
+        c0 = p0 * b[0] + p1 * b[1] + p2 * b[2] + z;
+        c1 = p0 * b[4] + p1 * b[5] + p2 * b[6] + z;
+        c2 = p0 * b[8] + p1 * b[9] + p2 * b[10] + z;
+        c3 = p0 * localPos_.x + p1 * localPos_.y + p2 * localPos_.z + p3;
     }
+    Store4(world_.m, c0);
+    Store4(world_.m + 4, c1);
+    Store4(world_.m + 8, c2);
+    Store4(world_.m + 12, c3);
+    rotStale_ = true;
     dirty_ = false;
+}
+
+void Transform::ComposeRotation() const {
+    worldRot_ = parent_ ? parent_->rotation() * localRot_ : localRot_;
+    rotStale_ = false;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -193,37 +211,34 @@ void Transform::SetLocalPosition(const Vec3& p) {
 }
 void Transform::SetLocalRotation(const Quat& q) {
     localRot_ = q.Normalized();
+    basisStale_ = true;
     MarkDirty();
 }
 void Transform::SetLocalScale(const Vec3& s) {
     localScale_ = s;
+    basisStale_ = true;
     MarkDirty();
 }
 
-Vec3 Transform::position() const {
-    UpdateCache();
-    return worldPos_;
-}
-Quat Transform::rotation() const {
-    UpdateCache();
-    return worldRot_;
-}
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale_;
     for (Transform* p = parent_; p; p = p->parent_) s = Vec3::Scale(s, p->localScale_);
     return s;
 }
-const Mat4& Transform::localToWorldMatrix() const {
-    UpdateCache();
-    return world_;
-}
+namespace {
 
-Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
-    // Inverse of T * R * S applied to a point.
-    Vec3 d = Quat::Inverse(rotation()) * (p - position());
-    Vec3 s = lossyScale();
+// Inverse of T * R * S of t applied to a point, given the inverse of t's world rotation.
+Vec3 InversePoint(const Transform& t, const Quat& inverseRotation, const Vec3& p) {
+    Vec3 d = inverseRotation * (p - t.position());
+    Vec3 s = t.lossyScale();
     auto inv = [](float v) { return std::abs(v) < 1e-12f ? 0.0f : 1.0f / v; };
     return {d.x * inv(s.x), d.y * inv(s.y), d.z * inv(s.z)};
+}
+
+}  // namespace
+
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+    return InversePoint(*this, Quat::Inverse(rotation()), p);
 }
 
 void Transform::SetPosition(const Vec3& p) {
@@ -232,13 +247,21 @@ void Transform::SetPosition(const Vec3& p) {
 }
 void Transform::SetRotation(const Quat& q) {
     localRot_ = (parent_ ? Quat::Inverse(parent_->rotation()) * q : q).Normalized();
+    basisStale_ = true;
     MarkDirty();
 }
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-    // The same as SetRotation then SetPosition (the parent's inverse does not depend on this
-    // transform), marked once.
-    localRot_ = (parent_ ? Quat::Inverse(parent_->rotation()) * q : q).Normalized();
-    localPos_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    // The same as SetRotation then SetPosition (the parent's pose does not depend on this
+    // transform), marked once, with the parent's inverse rotation worked out once for both.
+    if (parent_) {
+        const Quat inverse = Quat::Inverse(parent_->rotation());
+        localRot_ = (inverse * q).Normalized();
+        localPos_ = InversePoint(*parent_, inverse, p);
+    } else {
+        localRot_ = q.Normalized();
+        localPos_ = p;
+    }
+    basisStale_ = true;
     MarkDirty();
 }
 
@@ -308,6 +331,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         Vec3 ps = p ? p->lossyScale() : Vec3::One();
         auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        basisStale_ = true;
         dirty_ = false;  // force the mark below to reach the children
         MarkDirty();
         SetRotation(wr);

@@ -232,8 +232,15 @@ public:
     void SetLocalScale(const Vec3& s);
     void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(Quat::Euler(e)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const {
+        UpdateCache();
+        return {world_.m[12], world_.m[13], world_.m[14]};
+    }
+    Quat rotation() const {
+        UpdateCache();
+        if (rotStale_) ComposeRotation();
+        return worldRot_;
+    }
     Vec3 lossyScale() const;
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetPosition(const Vec3& p);
@@ -247,7 +254,10 @@ public:
     void SetForward(const Vec3& f) { SetRotation(Quat::LookRotation(f)); }
     void SetUp(const Vec3& u) { SetRotation(Quat::FromToRotation(Vec3::Up(), u)); }
 
-    const Mat4& localToWorldMatrix() const;
+    const Mat4& localToWorldMatrix() const {
+        UpdateCache();
+        return world_;
+    }
     Mat4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
     Vec3 TransformPoint(const Vec3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vec3 InverseTransformPoint(const Vec3& p) const;
@@ -302,17 +312,25 @@ private:
     friend class SceneObject;
     friend class World;
     void MarkDirty();
-    void UpdateCache() const;
+    void UpdateCache() const {
+        if (dirty_) Recompose();
+    }
+    void Recompose() const;
+    void ComposeRotation() const;
     void NotifyWatchers();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPos_{0, 0, 0};
     Quat localRot_{};
     Vec3 localScale_{1, 1, 1};
-    mutable bool dirty_ = true;
+    mutable bool dirty_ = true;       // world_ is out of date (and so is every descendant's)
+    mutable bool rotStale_ = true;    // worldRot_ is not yet worked out for the current world_
+    mutable bool basisStale_ = true;  // localRot_ or localScale_ changed since basis_ was made
     mutable Mat4 world_;
-    mutable Vec3 worldPos_;
     mutable Quat worldRot_;
+    // The first three columns of the local matrix (the local rotation scaled): most transforms
+    // worked out again have only been carried along by a parent.
+    mutable float basis_[12];
     uint32_t poseVersion_ = 0;
     uint8_t watch_ = 0;
     static inline WatchHook watchHooks_[8] = {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace eng;
 
@@ -474,6 +475,39 @@ TEST(MathGeometry, Bounds) {
     // A projective matrix goes corner by corner.
     Bounds viewed = Bounds::Transformed(Bounds(Vec3(0, 0, 10), Vec3(2, 2, 2)), Mat4::Perspective(90, 1, 1, 100));
     EXPECT_NEAR(viewed.Max().x, 1.0f / 9.0f, kTol);
+}
+
+// The box around an affine matrix's image of a box is, to the bit, the moved centre and each row's
+// absolute entries times the extents; a matrix that is not affine goes corner by corner.
+TEST(MathBounds, TransformedBoxesAreTheRowSumsToTheBit) {
+    Mat4 skewed = Mat4::TRS(Vec3(-0.0f, 3, -7), Quat(0.1f, 0.7f, -0.2f, 0.5f), Vec3(-2, 0.5f, 0));
+    skewed.At(0, 1) = -0.0f;
+    skewed.At(2, 0) = 1e-30f;
+    const Mat4 affine[] = {
+        Mat4::Identity(),
+        Mat4::TRS(Vec3(10, -4, 2.5f), Quat::Euler(30, -60, 15), Vec3(1, 2, 3)),
+        Mat4::TRS(Vec3(1e5f, 0.001f, -1e5f), Quat::Euler(179, 1, -90), Vec3(-1, -1, -1)),
+        skewed,
+    };
+    const Bounds boxes[] = {Bounds(Vec3(), Vec3()), Bounds(Vec3(1, -2, 3), Vec3(0.5f, 4, 1e3f)),
+                            Bounds(Vec3(-0.0f, 1e-3f, -5e4f), Vec3(2, 2, 2))};
+    auto bits = [](const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Mat4& m : affine)
+        for (const Bounds& b : boxes) {
+            const Bounds r = Bounds::Transformed(b, m);
+            Vec3 extents;
+            for (int i = 0; i < 3; ++i)
+                extents[i] = std::fabs(m.At(i, 0)) * b.extents.x + std::fabs(m.At(i, 1)) * b.extents.y +
+                             std::fabs(m.At(i, 2)) * b.extents.z;
+            EXPECT_TRUE(bits(r.center, m.MultiplyPoint3x4(b.center)));
+            EXPECT_TRUE(bits(r.extents, extents));
+        }
+    // Not affine (w depends on the point): the eight corners, each divided by its w.
+    Mat4 tilted = Mat4::Identity();
+    tilted.At(3, 0) = 0.5f;
+    const Bounds r = Bounds::Transformed(Bounds(Vec3(2, 0, 0), Vec3(2, 2, 2)), tilted);
+    EXPECT_TRUE(Near(r.Min(), Vec3(2.0f / 3, -2.0f / 3, -2.0f / 3)));  // x = 1 at w = 1.5
+    EXPECT_TRUE(Near(r.Max(), Vec3(1.2f, 2.0f / 3, 2.0f / 3)));        // x = 3 at w = 2.5
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -275,6 +278,10 @@ TEST_F(ObjectTest, TransformMatricesAreTheProductOfTheLocalPosesToTheBit) {
         {{-0.001f, 7, 2}, Quat::Euler(-170, 5, 95), {2, 0.5f, -1}},
         {{1, 2, 3}, Quat(0.3f, -0.4f, 0.1f, 2.0f), {0, 3, 1e-3f}},
         {{123.456f, 0.1f, -987.6f}, Quat::AngleAxis(179.9f, Vec3(1, 1, 0).Normalized()), {1.5f, 1.5f, 1.5f}},
+        // Mirrored on every axis: all its turn and scale entries are negative or -0, so a child of
+        // zero scale gets entries whose sign only the parent's translation times zero decides.
+        {{1, 2, 3}, Quat(), {-1, -1, -1}},
+        {{-4, 0.5f, 8}, Quat(), {0, 0, 0}},
     };
     World& w = tw.world();
     SceneObject* a = w.CreateObject("A");
@@ -303,6 +310,160 @@ TEST_F(ObjectTest, TransformMatricesAreTheProductOfTheLocalPosesToTheBit) {
             const Vec3 p = tb->position(), q = ma.MultiplyPoint3x4(tb->localPosition());
             EXPECT_EQ(std::memcmp(&p, &q, sizeof p), 0);
         }
+}
+
+// Whatever changes (a local pose, a parent's pose, the parent itself) and in whatever order the
+// world poses are read, every transform of a chain reads the matrix, position and rotation made
+// from scratch out of the local poses, to the bit.
+TEST_F(ObjectTest, WorldPosesFollowEveryChangeToTheBit) {
+    World& w = tw.world();
+    Transform* r = w.CreateObject("R")->transform();
+    Transform* m = w.CreateObject("M")->transform();
+    Transform* l = w.CreateObject("L")->transform();
+    m->SetParent(r, false);
+    l->SetParent(m, false);
+    const Transform* chain[] = {r, m, l};
+    struct Reference {
+        Mat4 world;
+        Quat rot;
+        Vec3 pos;
+    };
+    auto reference = [](const Transform* t, auto&& self) -> Reference {
+        const Mat4 local = Mat4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+        if (!t->parent()) return {local, t->localRotation(), t->localPosition()};
+        const Reference p = self(t->parent(), self);
+        return {p.world * local, p.rot * t->localRotation(), p.world.MultiplyPoint3x4(t->localPosition())};
+    };
+    auto bits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"root moved", [&] { r->SetLocalPosition({3, -1, 250.5f}); }},
+        {"middle turned", [&] { m->SetLocalRotation(Quat::Euler(10, 70, -20)); }},
+        {"leaf scaled", [&] { l->SetLocalScale({2, 0.5f, -1}); }},
+        {"root turned in the world", [&] { r->SetRotation(Quat::Euler(-35, 12, 160)); }},
+        {"middle placed in the world", [&] { m->SetPositionAndRotation({-7, 2, 9}, Quat::Euler(5, -80, 33)); }},
+        {"leaf turned in the world", [&] { l->SetRotation(Quat::Euler(90, 0, 0)); }},
+        {"middle scaled", [&] { m->SetLocalScale({3, 0.25f, 1}); }},
+        {"leaf moved in the world", [&] { l->SetPosition({0.1f, -0.2f, 0.3f}); }},
+        {"root scaled", [&] { r->SetLocalScale({0.5f, 0.5f, 0.5f}); }},
+        {"leaf under the root, world pose kept", [&] { l->SetParent(r, true); }},
+        {"leaf back under the middle, local pose kept", [&] { l->SetParent(m, false); }},
+        {"middle turned about itself", [&] { m->Rotate(Vec3(0, 1, 0), 45, Transform::Space::Self); }},
+        {"root turned about the world", [&] { r->Rotate(Vec3(1, 0, 0), -30, Transform::Space::World); }},
+        {"leaf set to its own pose", [&] { l->SetLocalRotation(l->localRotation()); }},
+        {"middle taken off the root, world pose kept", [&] { m->SetParent(nullptr, true); }},
+        {"middle back under the root", [&] { m->SetParent(r, true); }},
+        {"leaf of zero scale", [&] { l->SetLocalScale({0, 0, 0}); }},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        steps[i].change();
+        // Read in a different order and a different way each time: leaf first or root first,
+        // the rotation before the matrix or after it.
+        for (size_t k = 0; k < 3; ++k) {
+            const Transform* t = chain[i % 2 ? 2 - k : k];
+            const Reference want = reference(t, reference);
+            if (i % 3 == 0) {
+                EXPECT_TRUE(bits(t->rotation(), want.rot)) << t->name();
+            }
+            EXPECT_TRUE(bits(t->position(), want.pos)) << t->name();
+            EXPECT_TRUE(bits(t->localToWorldMatrix(), want.world)) << t->name();
+            EXPECT_TRUE(bits(t->rotation(), want.rot)) << t->name();
+        }
+    }
+}
+
+namespace {
+// Two watch hooks: the first takes the second's bit off "Shy", so the second never hears of it.
+int g_firstBit = -1, g_secondBit = -1;
+void WatchFirst(Transform* t) {
+    Note("first:" + t->name());
+    if (t->name() == "Shy") t->SetWatched(g_secondBit, false);
+}
+void WatchSecond(Transform* t) { Note("second:" + t->name()); }
+}  // namespace
+
+// A move reaches the transform and everything below it (a new pose version, hasChanged, the
+// watchers' hooks in depth-first order), except below a transform that moved already and was not
+// read since; the marked transforms are worked out again when read.
+TEST_F(ObjectTest, AMoveMarksTheTransformsBelowItAndCallsTheirWatchers) {
+    static const int first = Transform::AddWatchHook(&WatchFirst);
+    static const int second = Transform::AddWatchHook(&WatchSecond);
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+    g_firstBit = first;
+    g_secondBit = second;
+    World& w = tw.world();
+    std::map<std::string, Transform*> t;
+    auto make = [&](const char* name, const char* parent) {
+        t[name] = w.CreateObject(name)->transform();
+        if (parent) t[name]->SetParent(t[parent], false);
+        t[name]->SetLocalPosition({1, 2, 3});
+    };
+    make("Root", nullptr);
+    make("Arm", "Root");
+    make("Hand", "Arm");
+    make("Fingers", "Arm");
+    make("Tip", "Fingers");
+    make("Shy", "Root");
+    make("Plain", "Root");
+    t["Hand"]->SetWatched(first, true);
+    t["Shy"]->SetWatched(first, true);
+    t["Shy"]->SetWatched(second, true);
+    for (auto& [name, x] : t) (void)x->position();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> marked;
+        std::vector<std::string> heard;
+        bool readAfter;
+    };
+    const Step steps[] = {
+        {"root moved", [&] { t["Root"]->SetLocalPosition({5, 0, 0}); },
+         {"Arm", "Fingers", "Hand", "Plain", "Root", "Shy", "Tip"}, {"first:Hand", "first:Shy"}, false},
+        {"root moved again before any read", [&] { t["Root"]->SetLocalRotation(Quat::Euler(0, 30, 0)); }, {"Root"}, {},
+         true},
+        {"arm moved", [&] { t["Arm"]->SetLocalScale({2, 2, 2}); }, {"Arm", "Fingers", "Hand", "Tip"}, {"first:Hand"},
+         false},
+        {"tip read, then the arm moved again", [&] {
+             (void)t["Tip"]->position();
+             t["Arm"]->SetLocalPosition({0, 4, 0});
+         },
+         {"Arm", "Fingers", "Hand", "Tip"}, {"first:Hand"}, true},
+        {"tip moved", [&] { t["Tip"]->SetLocalPosition({0, -1, 0}); }, {"Tip"}, {}, false},
+        {"shy moved: only the first hook still watches it", [&] { t["Shy"]->SetLocalPosition({0, 0, 9}); }, {"Shy"},
+         {"first:Shy"}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::map<std::string, uint32_t> before;
+        for (auto& [name, x] : t) {
+            before[name] = x->PoseVersion();
+            x->hasChanged = false;
+        }
+        events.clear();
+        step.change();
+        std::vector<std::string> marked;
+        for (auto& [name, x] : t) {
+            EXPECT_EQ(x->hasChanged, x->PoseVersion() != before[name]) << name;
+            if (x->PoseVersion() != before[name]) {
+                EXPECT_EQ(x->PoseVersion(), before[name] + 1) << name;
+                marked.push_back(name);
+            }
+        }
+        EXPECT_EQ(marked, step.marked);
+        EXPECT_EQ(events, step.heard);
+        if (!step.readAfter) continue;
+        for (auto& [name, x] : t) {
+            const Vec3 p = x->position();
+            const Vec3 want = x->parent() ? x->parent()->localToWorldMatrix().MultiplyPoint3x4(x->localPosition())
+                                          : x->localPosition();
+            EXPECT_EQ(std::memcmp(&p, &want, sizeof p), 0) << name;
+        }
+    }
 }
 
 TEST_F(ObjectTest, LookAtFacesTheTarget) {
