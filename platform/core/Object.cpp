@@ -177,9 +177,13 @@ void Transform::Recompose() const {
         basisStale_ = false;
     }
     const float* b = basis_;
-    Float4 c0 = Load4(b), c1 = Load4(b + 4), c2 = Load4(b + 8);
-    Float4 c3 = {localPos_.x, localPos_.y, localPos_.z, 1.0f};
-    if (parent_) {
+    Float4 c0, c1, c2, c3;
+    if (!parent_) {
+        c0 = Load4(b);
+        c1 = Load4(b + 4);
+        c2 = Load4(b + 8);
+        c3 = Float4{localPos_.x, localPos_.y, localPos_.z, 1.0f};
+    } else {
         parent_->UpdateCache();
         // The parent's matrix times the local one, a column at a time. The local bottom row is
         // (0, 0, 0, 1); its zeros still count: the first three columns add the parent's
@@ -200,8 +204,21 @@ void Transform::Recompose() const {
     dirty_ = false;
 }
 
+namespace {
+
+// Brings t's world rotation up to date; out of line, so working out a rotation under a parent
+// whose own is ready (the common case) sets up nothing for the call.
+[[gnu::noinline]] void Refresh(const Transform* t) { (void)t->rotation(); }
+
+}  // namespace
+
 void Transform::ComposeRotation() const {
-    worldRot_ = parent_ ? parent_->rotation() * localRot_ : localRot_;
+    if (parent_) {
+        if (parent_->dirty_ || parent_->rotStale_) Refresh(parent_);
+        worldRot_ = parent_->worldRot_ * localRot_;
+    } else {
+        worldRot_ = localRot_;
+    }
     rotStale_ = false;
 }
 
