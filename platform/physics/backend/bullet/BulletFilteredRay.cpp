@@ -24,8 +24,9 @@ struct FilteredNearest : btCollisionWorld::RayResultCallback {
     RaycastHit best;
     bool found = false;
     int bestOrder = kOrderSlots;
-    // First-report order of the colliders met so far (ties go to the earlier one).
-    const Collider* seen[kOrderSlots] = {};
+    // First-report order of the colliders met so far (ties go to the earlier one); only the
+    // first nSeen are ever read.
+    const Collider* seen[kOrderSlots];
     int nSeen = 0;
 
     FilteredNearest(const Body* s, const RayHitFilter& f, const btVector3& a, const btVector3& b, float len)
