@@ -85,14 +85,6 @@ float RQ_CarPhWheel::GetRadiusWithTireMM() const {
     return r;
 }
 
-Quat RQ_CarPhWheel::CalcWheelRotation() const {
-    const RQ_CarPh* car = car_ph.get();
-    const eng::Body* body = car ? car->body.get() : nullptr;
-    Quat r = (body ? body->rotation() : Quat::Identity()) * create_rot;
-    if (is_steering && is_yaw_show && car) r = r * Quat::AngleAxis(-(car->val_ang + car->val_ang_vsc), Vec3::Up());
-    return r;
-}
-
 void RQ_CarPhWheel::RaycastWheels(std::span<eng::GroupRay> rays, const eng::Body* carBody) {
     eng::RaycastNearestFilteredGroup(rays, carBody, WheelRayFilter(carBody));
 }
@@ -328,16 +320,15 @@ void RQ_CarPhWheel::ApplyImpulses() {
     if (std::fabs(rotate) > 1000 || car->in_menu) rotate = 0;
 }
 
-Vec3 RQ_CarPhWheel::GetFinalPosForView() const {
+void RQ_CarPhWheel::GetFinalPoseForView(Vec3& pos, Quat& rot) const {
     const RQ_CarPh* car = car_ph.get();
     const eng::Body* body = car ? car->body.get() : nullptr;
-    if (!body) return transform()->position();
-    const Quat q = body->rotation();
-    return body->position() + q * create_pos - q * Vec3{0, m_suspensionLength, 0};
-}
-
-Quat RQ_CarPhWheel::GetFinalRotForView() const {
-    return CalcWheelRotation() * Quat::AngleAxis(rotate * 360.0f, Vec3::Right());
+    // The body's pose is read once for both.
+    const Quat q = body ? body->rotation() : Quat::Identity();
+    pos = body ? body->position() + q * create_pos - q * Vec3{0, m_suspensionLength, 0} : transform()->position();
+    Quat r = q * create_rot;
+    if (is_steering && is_yaw_show && car) r = r * car->SteerYaw();
+    rot = r * Quat::AngleAxis(rotate * 360.0f, Vec3::Right());
 }
 
 void RQ_CarPhWheel::DrawDebug2() const {

@@ -78,8 +78,9 @@ public:
     void WasMovedResetForces() { wasMovedNeedResetForces = true; }
     bool IsInContact() const { return contactInfo.isInContact(); }
 
-    eng::Vec3 GetFinalPosForView() const;
-    eng::Quat GetFinalRotForView() const;
+    // Where the shown wheel goes: at the spring's end under its mount, turned with the body and
+    // the steering, spun about its axle.
+    void GetFinalPoseForView(eng::Vec3& pos, eng::Quat& rot) const;
     void DrawDebug2() const;
 
     // Small helpers.
@@ -108,7 +109,6 @@ public:
     static void RaycastWheels(std::span<eng::GroupRay> rays, const eng::Body* carBody);
 
     // The wheel rotation R of this step (body rotation x binding rotation x steering yaw).
-    eng::Quat CalcWheelRotation() const;
 
 private:
     // What AimRay worked out for TakeRayHit.

@@ -55,7 +55,10 @@ void RQ_CarWheel::Init(RQ_CarControl* setCar) {
 void RQ_CarWheel::UpdateFromCarControl() {
     RQ_CarPhWheel* pw = ph_wheel.get();
     if (!pw || !pw->car_ph) return;
-    transform()->SetPositionAndRotation(pw->GetFinalPosForView(), pw->GetFinalRotForView());
+    eng::Vec3 pos;
+    eng::Quat rot;
+    pw->GetFinalPoseForView(pos, rot);
+    transform()->SetPositionAndRotation(pos, rot);
     const RQ_CarControl* c = car.get();
     const bool far = c && c->distToCam > kFarDist;
     if (far) {

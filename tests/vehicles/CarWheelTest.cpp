@@ -286,6 +286,35 @@ TEST(CarWheelView, SpinIsLimitedPerStepAndResets) {
     EXPECT_EQ(w->rotate, 0.0f);
 }
 
+// The shown wheel hangs at its spring's end under its mount, turns with the body, the front
+// ones with the steering (less the stability aid's counter-steer) about the car's up, and spins
+// about its axle.
+TEST(CarWheelView, TheShownWheelHangsOnItsSpringAndTurnsWithTheSteering) {
+    PhysicsWorld pw;
+    TestCar car = MakeCar(pw, {3, 5, -2}, CarOptions{.step = false});
+    car.root->transform()->SetRotation(Quat::Euler(5, 40, -3));
+    pw.Step(1);
+    car.ph->val_ang = 25;
+    car.ph->val_ang_vsc = -5;
+    const Vec3 at = car.body->position();
+    const Quat turned = car.body->rotation();
+    for (int i = 0; i < 4; ++i) {
+        RQ_CarPhWheel* w = car.wheels[size_t(i)];
+        w->m_suspensionLength = 0.1f + 0.02f * float(i);
+        w->rotate = 0.1f * float(i + 1);
+        Vec3 pos;
+        Quat rot;
+        w->GetFinalPoseForView(pos, rot);
+        const Vec3 want = at + turned * (w->create_pos - Vec3{0, w->m_suspensionLength, 0});
+        EXPECT_NEAR(Vec3::Distance(pos, want), 0, 1e-5f) << i;
+        const float steer = i < 2 ? -20.0f : 0.0f;
+        const Quat frame = turned * w->create_rot * Quat::AngleAxis(steer, Vec3::Up());
+        EXPECT_NEAR(Vec3::Distance(rot * Vec3::Right(), frame * Vec3::Right()), 0, 1e-5f) << i;
+        const Vec3 spunUp = frame * (Quat::AngleAxis(w->rotate * 360.0f, Vec3::Right()) * Vec3::Up());
+        EXPECT_NEAR(Vec3::Distance(rot * Vec3::Up(), spunUp), 0, 1e-5f) << i;
+    }
+}
+
 TEST(CarWheelRay, SameHitAsTheBufferedWheelRay) {
     PhysicsWorld pw;
     pw.Ground();

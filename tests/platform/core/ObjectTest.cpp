@@ -433,6 +433,9 @@ TEST_F(ObjectTest, AMoveMarksTheTransformsBelowItAndCallsTheirWatchers) {
              t["Arm"]->SetLocalPosition({0, 4, 0});
          },
          {"Arm", "Fingers", "Hand", "Tip"}, {"first:Hand"}, true},
+        {"fingers moved", [&] { t["Fingers"]->SetLocalPosition({1, 1, 0}); }, {"Fingers", "Tip"}, {}, false},
+        {"arm moved after its fingers", [&] { t["Arm"]->SetLocalPosition({0, 3, 0}); }, {"Arm", "Fingers", "Hand"},
+         {"first:Hand"}, true},
         {"tip moved", [&] { t["Tip"]->SetLocalPosition({0, -1, 0}); }, {"Tip"}, {}, false},
         {"shy moved: only the first hook still watches it", [&] { t["Shy"]->SetLocalPosition({0, 0, 9}); }, {"Shy"},
          {"first:Shy"}, true},

@@ -24,8 +24,9 @@ struct FilteredNearest : btCollisionWorld::RayResultCallback {
     RaycastHit best;
     bool found = false;
     int bestOrder = kOrderSlots;
-    // First-report order of the colliders met so far (ties go to the earlier one).
-    const Collider* seen[kOrderSlots] = {};
+    // First-report order of the colliders met so far (ties go to the earlier one); only the
+    // first nSeen are ever read.
+    const Collider* seen[kOrderSlots];
     int nSeen = 0;
 
     FilteredNearest(const Body* s, const RayHitFilter& f, const btVector3& a, const btVector3& b, float len)
@@ -100,14 +101,14 @@ bool Segment(const Ray& ray, float maxDistance, btVector3& from, btVector3& to, 
 
 bool BulletWorld::RaycastFiltered(const Ray& ray, RaycastHit& hit, float maxDistance, const Body* skipBody,
                                   const RayHitFilter& filter) {
-    SyncStructure();
-    btVector3 from, to;
-    float len;
-    if (!Segment(ray, maxDistance, from, to, len)) return false;
-    FilteredNearest cb(skipBody, filter, from, to, len);
-    RayTestAll(from, to, cb, ~filter.RejectedLayers());
-    if (!cb.found) return false;
-    hit = cb.best;
+    // A group of one: searching the broadphase's trees over the ray's box finds what their walk
+    // along the ray finds, with cheaper tests on the way down.
+    GroupRay g;
+    g.ray = ray;
+    g.maxDistance = maxDistance;
+    RaycastFilteredGroup({&g, 1}, skipBody, filter);
+    if (!g.found) return false;
+    hit = g.hit;
     return true;
 }
 

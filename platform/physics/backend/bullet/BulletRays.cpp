@@ -6,7 +6,9 @@
 // dip and a slope a wheel feels. So boxes, alone or inside a body's compound, are met here by an
 // exact slab test in double precision; every other shape goes through Bullet's own single-object
 // ray test.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/physics/backend/bullet/BulletWorld.h"
@@ -99,8 +101,171 @@ void Report(btCollisionWorld::RayResultCallback& cb, const btCollisionObject* o,
     cb.addSingleResult(r, true);
 }
 
-void TestObject(btCollisionObject* o, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+// A ray in a triangle mesh's frame as Bullet's ray test of the mesh sets it up: the segment, the
+// inverse direction and its signs for the slab test, and the segment's box in the tree's units.
+struct MeshRay {
+    btVector3 from, to;
+    btVector3 inverse;
+    unsigned sign[3];
+    btScalar lambdaMax;
+    unsigned short lo[3], hi[3];
+};
+
+// False for a segment too short for its direction to come out as in Bullet's walk.
+bool ToMesh(const btTransform& frame, const btQuantizedBvh& tree, const btVector3& from, const btVector3& to, MeshRay& r) {
+    const btTransform toMesh = frame.inverse();
+    r.from = toMesh * from;
+    r.to = toMesh * to;
+    btVector3 dir = r.to - r.from;
+    if (!(dir.length2() > btScalar(1e-12))) return false;
+    dir.normalize();
+    r.lambdaMax = dir.dot(r.to - r.from);
+    for (int i = 0; i < 3; ++i) r.inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+    for (int i = 0; i < 3; ++i) r.sign[i] = r.inverse[i] < btScalar(0);
+    const btVector3 none(0, 0, 0);
+    btVector3 lo = r.from, hi = r.from;
+    lo.setMin(r.to);
+    hi.setMax(r.to);
+    lo += none;
+    hi += none;
+    tree.quantizeWithClamp(r.lo, lo, 0);
+    tree.quantizeWithClamp(r.hi, hi, 1);
+    return true;
+}
+
+// Hands a triangle's hit on to the ray's callback as Bullet's ray test of a mesh does: with the
+// triangle's index and the normal turned into world space.
+struct MeshHitBridge : btTriangleRaycastCallback {
+    btCollisionWorld::RayResultCallback& cb;
+    const btCollisionObject* object;
+    btTransform frame;
+    MeshHitBridge(const MeshRay& r, btCollisionWorld::RayResultCallback& c, const btCollisionObject* o)
+        : btTriangleRaycastCallback(r.from, r.to, c.m_flags), cb(c), object(o), frame(o->getWorldTransform()) {
+        m_hitFraction = c.m_closestHitFraction;
+    }
+    btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part, int triangle) override {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = part;
+        info.m_triangleIndex = triangle;
+        const btVector3 normal = frame.getBasis() * normalLocal;
+        btCollisionWorld::LocalRayResult r(object, &info, normal, fraction);
+        return cb.addSingleResult(r, true);
+    }
+};
+
+constexpr float kCellMetres = 2.0f;
+constexpr size_t kMaxCells = 4096;  // past this the cells met so far are dropped
+
+void PrepareCells(btBvhTriangleMeshShape& mesh, MeshRayCells& cells) {
+    btOptimizedBvh* tree = mesh.getOptimizedBvh();
+    const btStridingMeshInterface* source = mesh.getMeshInterface();
+    if (!tree || !tree->isQuantized() || tree->getQuantizedNodeArray().size() == 0 || !source ||
+        source->getNumSubParts() != 1)
+        return;
+    const unsigned char* vertices;
+    const unsigned char* indices;
+    int numVerts, numFaces;
+    PHY_ScalarType vertexType, indexType;
+    source->getLockedReadOnlyVertexIndexBase(&vertices, numVerts, vertexType, cells.vertexStride, &indices,
+                                             cells.indexStride, numFaces, indexType, 0);
+    source->unLockReadOnlyVertexBase(0);
+    if (vertexType != PHY_FLOAT || indexType != PHY_INTEGER) return;
+    cells.vertices = vertices;
+    cells.indices = indices;
+    const unsigned short none[3] = {0, 0, 0}, some[3] = {1000, 1000, 1000};
+    const btVector3 span = tree->unQuantize(some) - tree->unQuantize(none);
+    // At most half the tree's range: along a thin mesh's short side (a flat road's height) any
+    // ray lies within two cells.
+    for (int i = 0; i < 3; ++i) {
+        const float units = span[i] > 0 ? 1000.0f * kCellMetres / float(span[i]) : 2.0f;
+        cells.cell[i] = static_cast<unsigned short>(std::clamp(units, 2.0f, 32768.0f));
+    }
+    cells.usable = true;
+}
+
+// The leaves whose quantized boxes meet lo..hi, in the tree's order.
+void GatherMeshLeaves(const btQuantizedBvh& tree, const unsigned short* lo, const unsigned short* hi,
+                      std::vector<const btQuantizedBvhNode*>& out) {
+    const auto& nodes = const_cast<btQuantizedBvh&>(tree).getQuantizedNodeArray();
+    const btQuantizedBvhNode* all = &nodes[0];
+    const int end = all[0].isLeafNode() ? 1 : all[0].getEscapeIndex();
+    for (int i = 0; i < end;) {
+        const btQuantizedBvhNode& n = all[i];
+        const bool meets = testQuantizedAabbAgainstQuantizedAabb(lo, hi, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
+        if (n.isLeafNode()) {
+            if (meets) out.push_back(&n);
+            ++i;
+        } else {
+            i += meets ? 1 : n.getEscapeIndex();
+        }
+    }
+}
+
+// Bullet's ray test of a triangle mesh, meeting the same triangles in the same order, with the
+// tree's walk from its root replaced by the leaves of the cell the ray lies in. The walk reports a
+// leaf when the leaf and every node above it pass the ray's box and slab tests; a node's box holds
+// its leaves' boxes and both tests pass a larger box whenever they pass a smaller one, so that is
+// every leaf that passes them itself. False: the ray is left to Bullet (a long or tiny one).
+bool CastMesh(btCollisionObject* o, btBvhTriangleMeshShape& mesh, MeshRayCells& cells, const btVector3& from,
+              const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+    if (!cells.usable) return false;
+    const btQuantizedBvh& tree = *mesh.getOptimizedBvh();
+    MeshRay r;
+    if (!ToMesh(o->getWorldTransform(), tree, from, to, r)) return false;
+    unsigned first[3], last[3];
+    for (int i = 0; i < 3; ++i) {
+        first[i] = r.lo[i] / cells.cell[i];
+        last[i] = r.hi[i] / cells.cell[i];
+        if (last[i] - first[i] > 1) return false;
+    }
+    const uint64_t key = uint64_t(first[0]) | uint64_t(first[1]) << 16 | uint64_t(first[2]) << 32 |
+                         uint64_t((last[0] - first[0]) | (last[1] - first[1]) << 1 | (last[2] - first[2]) << 2) << 48;
+    auto it = cells.leaves.find(key);
+    if (it == cells.leaves.end()) {
+        if (cells.leaves.size() >= kMaxCells) cells.leaves.clear();
+        unsigned short lo[3], hi[3];
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = static_cast<unsigned short>(first[i] * cells.cell[i]);
+            hi[i] = static_cast<unsigned short>(std::min<unsigned>((last[i] + 1) * cells.cell[i] - 1, 0xffff));
+        }
+        it = cells.leaves.emplace(key, std::vector<const btQuantizedBvhNode*>()).first;
+        GatherMeshLeaves(tree, lo, hi, it->second);
+    }
+    MeshHitBridge bridge(r, cb, o);
+    const btVector3& scale = mesh.getMeshInterface()->getScaling();
+    const btVector3 none(0, 0, 0);
+    for (const btQuantizedBvhNode* n : it->second) {
+        if (!testQuantizedAabbAgainstQuantizedAabb(r.lo, r.hi, n->m_quantizedAabbMin, n->m_quantizedAabbMax)) continue;
+        btVector3 bounds[2] = {tree.unQuantize(n->m_quantizedAabbMin), tree.unQuantize(n->m_quantizedAabbMax)};
+        bounds[0] -= none;
+        bounds[1] -= none;
+        btScalar param = 1;
+        if (!btRayAabb2(r.from, r.inverse, r.sign, bounds, param, 0, r.lambdaMax)) continue;
+        const auto* index = reinterpret_cast<const unsigned int*>(cells.indices + n->getTriangleIndex() * cells.indexStride);
+        btVector3 triangle[3];
+        for (int j = 2; j >= 0; --j) {
+            const auto* v = reinterpret_cast<const float*>(cells.vertices + int(index[j]) * cells.vertexStride);
+            triangle[j] = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
+        }
+        bridge.processTriangle(triangle, n->getPartId(), n->getTriangleIndex());
+    }
+    return true;
+}
+
+void TestObject(btCollisionObject* o, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
+                bool meshCells = false) {
     const btCollisionShape* shape = o->getCollisionShape();
+    if (meshCells && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        const ObjectRec* rec = RecOf(o);
+        if (ColliderState* c = rec ? rec->collider : nullptr; c && c->shape.get() == shape) {
+            auto& mesh = *static_cast<btBvhTriangleMeshShape*>(c->shape.get());
+            if (!c->rayCells) {
+                c->rayCells = std::make_unique<MeshRayCells>();
+                PrepareCells(mesh, *c->rayCells);
+            }
+            if (CastMesh(o, mesh, *c->rayCells, from, to, cb)) return;
+        }
+    }
     const btTransform& frame = o->getWorldTransform();
     double fraction;
     btVector3 normal;
@@ -139,6 +304,7 @@ void TestObject(btCollisionObject* o, const btVector3& from, const btVector3& to
 struct BroadphaseRay : btBroadphaseRayCallback {
     btVector3 from, to;
     btCollisionWorld::RayResultCallback& cb;
+    bool meshCells = false;  // triangle meshes met through their cells
     BroadphaseRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c) : from(f), to(t), cb(c) {
         btVector3 dir = (to - from).normalized();
         m_rayDirectionInverse[0] = dir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[0];
@@ -152,7 +318,7 @@ struct BroadphaseRay : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         if (cb.m_closestHitFraction == btScalar(0)) return false;
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (cb.needsCollision(o->getBroadphaseHandle())) TestObject(o, from, to, cb);
+        if (cb.needsCollision(o->getBroadphaseHandle())) TestObject(o, from, to, cb, meshCells);
         return true;
     }
 };
@@ -199,6 +365,7 @@ bool GatherRayCandidates(btCollisionWorld& world, const btVector3& lo, const btV
 void RayTestCandidates(std::span<const btDbvtNode* const> candidates, const btVector3& from, const btVector3& to,
                        btCollisionWorld::RayResultCallback& cb) {
     BroadphaseRay walk(from, to, cb);
+    walk.meshCells = true;
     // A leaf's test as the tree walk makes it (the walk's ray has no box of its own). A tree's
     // inner boxes hold their leaves' boxes, so the walk reaches exactly the leaves that pass it.
     const btVector3 none(0, 0, 0);

@@ -30,6 +30,7 @@ void BulletWorld::BuildShape(ColliderState& s) {
     Collider* c = s.c;
     Vec3 sc = c->transform()->lossyScale();
     sc = {std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)};
+    s.rayCells.reset();
     s.shape.reset();
     s.meshData.reset();
     s.verts.clear();

@@ -42,7 +42,8 @@ void RayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to
 bool GatherRayCandidates(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
                          std::vector<const btDbvtNode*>& out);
 // RayTest over gathered candidates only: the same hits in the same order as RayTest for a ray
-// that lies inside the gathered box.
+// that lies inside the gathered box. A short ray meets a triangle mesh through the mesh's cells
+// (MeshRayCells) instead of a walk of its whole tree.
 void RayTestCandidates(std::span<const btDbvtNode* const> candidates, const btVector3& from, const btVector3& to,
                        btCollisionWorld::RayResultCallback& cb);
 
@@ -53,6 +54,19 @@ std::unique_ptr<btDbvtBroadphase> MakeStepBroadphase();
 struct BodyState;
 struct ColliderState;
 struct JointState;
+
+// A triangle mesh's tree cut into cells for short rays: for each cell a ray has been met in, the
+// leaves whose boxes meet the cell's box, in the tree's order. The tree never changes while the
+// shape stands, nor with the collider's pose (cells are in the mesh's own frame).
+struct MeshRayCells {
+    bool usable = false;  // a quantized tree over one part of float vertices and int indices
+    const unsigned char* vertices = nullptr;
+    int vertexStride = 0;
+    const unsigned char* indices = nullptr;
+    int indexStride = 0;
+    unsigned short cell[3] = {};  // a cell's size in the tree's quantized units
+    std::unordered_map<uint64_t, std::vector<const btQuantizedBvhNode*>> leaves;
+};
 
 // What a Bullet collision object stands for (its user pointer).
 struct ObjectRec {
@@ -77,6 +91,7 @@ struct ColliderState {
     int childIndex = -1;        // index in the body's compound, -1 when it has its own object
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
+    std::unique_ptr<MeshRayCells> rayCells;  // of a triangle mesh shape, made by the first ray
     std::vector<float> verts;
     std::vector<int> tris;
     bool emptyShape = false;
