@@ -284,6 +284,147 @@ void RenderModule::Capture() {
     }
 }
 
+namespace {
+
+// The lights that shine on what the camera sees, the sun first, and the sun's shadow map with the
+// renderers that cast into it.
+void GatherLights(gfx::CameraFrame& f, const Frustum& ft, World* w, Camera* cam, int skinWeights,
+                  std::vector<RendererIndex::Found>& candidates) {
+    // Lights: the brightest directional light first (it owns the shadow map).
+    // (The lights that shine, gathered once: nothing runs between the two walks.)
+    static std::vector<const Light*> shining;
+    shining.clear();
+    const Light* sun = nullptr;
+    const std::vector<Light*>& lights = Light::Active();
+    for (size_t i = 0; i < lights.size(); ++i) {
+        if (i + 2 * kAhead < lights.size()) PrefetchLines(lights[i + 2 * kAhead], 2);
+        if (i + kAhead < lights.size()) PrefetchLines(lights[i + kAhead]->object());
+        Light* l = lights[i];
+        if (!Live(l, w) || l->intensity <= 0) continue;
+        shining.push_back(l);
+        if (l->type == LightType::Directional && (!sun || l->intensity > sun->intensity)) sun = l;
+    }
+    auto addLight = [&](const Light* l) {
+        gfx::LightItem li;
+        li.type = l->type;
+        li.position = l->transform()->position();
+        li.direction = l->transform()->forward();
+        li.color = l->color * l->intensity;
+        li.range = std::max(l->range, 0.01f);
+        li.cosHalfAngle = std::cos(Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
+        f.lights.push_back(li);
+    };
+    if (sun) addLight(sun);
+    for (const Light* l : shining) {
+        if (l == sun) continue;
+        if (l->type != LightType::Directional) {
+            // Lights whose sphere is out of view light nothing we draw.
+            Bounds lb(l->transform()->position(), Vec3::One() * (l->range * 2));
+            if (!ft.Visible(lb)) continue;
+        }
+        addLight(l);
+    }
+    // Surfaces take a few lights only: after the sun, the other directional lights, then the
+    // lights nearest to the camera (by the edge of their reach), so those are the ones kept.
+    auto reach = [&f](const gfx::LightItem& l) {
+        if (l.type == LightType::Directional) return -1.0f;
+        return std::max((l.position - f.position).Magnitude() - l.range, 0.0f);
+    };
+    if (f.lights.size() > 2) {
+        // Each light's reach worked out once, then the same stable sort by it.
+        struct Reach {
+            float reach;
+            uint32_t item;
+        };
+        static std::vector<Reach> keys;
+        static std::vector<gfx::LightItem> sorted;
+        const size_t first = sun ? 1 : 0;
+        keys.clear();
+        for (size_t i = first; i < f.lights.size(); ++i) keys.push_back({reach(f.lights[i]), uint32_t(i)});
+        std::stable_sort(keys.begin(), keys.end(), [](const Reach& a, const Reach& b) { return a.reach < b.reach; });
+        sorted.assign(f.lights.begin(), f.lights.begin() + long(first));
+        for (const Reach& k : keys) sorted.push_back(f.lights[k.item]);
+        f.lights.swap(sorted);
+    }
+
+    // The sun's shadow map covers the first stretch of the view.
+    if (sun && sun->shadows != LightShadows::None) {
+        float dist = std::min(f.farZ, 80.0f);
+        float radius = dist * 0.6f;
+        Vec3 centre = f.position + f.forward * (dist * 0.5f);
+        Quat rot = sun->transform()->rotation();
+        Mat4 lightView = Mat4::TRS(Vec3(), rot, Vec3::One()).Inverse();
+        // Snap the centre to shadow texels so the edges do not crawl as the camera moves.
+        Vec3 lc = lightView.MultiplyPoint3x4(centre);
+        float texel = 2 * radius / 2048.0f;
+        lc.x = std::floor(lc.x / texel) * texel;
+        lc.y = std::floor(lc.y / texel) * texel;
+        Mat4 proj = Mat4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, lc.z - radius * 3, lc.z + radius);
+        f.shadowViewProj = proj * lightView;
+        f.shadows = true;
+        f.shadowStrength = Clamp01(sun->shadowStrength);
+        f.shadowBias = sun->shadowBias;
+        RendererIndex::Query sq;
+        sq.frustum.From(f.shadowViewProj);
+        sq.layers = uint32_t(cam->cullingMask);
+        const Frustum& st = sq.frustum;
+        CollectInOrder(sq, candidates);
+        for (const RendererIndex::Found& found : candidates) {
+            MeshRenderer* r = found.r;
+            if (r->shadowCastingMode == ShadowCastingMode::Off || !Live(r, w) || !cam->SeesLayer(found.layer)) continue;
+            MeshFilter* mf = r->filter();
+            if (!mf || !mf->mesh) continue;
+            if (CulledBy(r, [&st](const Bounds& b) { return !st.Visible(b); })) continue;
+            int subs = std::max(mf->mesh->SubMeshCount(), 1);
+            const std::vector<Mat4>* skin = r->SkinMatrices();
+            for (int s = 0; s < subs; ++s) {
+                const Material* m = nullptr;
+                if (!r->sharedMaterials.empty()) m = r->sharedMaterials[std::min<size_t>(size_t(s), r->sharedMaterials.size() - 1)].get();
+                if (m && m->shader()->transparent) continue;
+                gfx::DrawItem d;
+                d.mesh = mf->mesh;
+                d.subMesh = s;
+                d.material = m ? m : DefaultMaterial().get();
+                d.model = r->transform()->localToWorldMatrix();
+                d.renderer = r;
+                d.skin = skin;
+                d.skinWeights = skinWeights;
+                f.shadowCasters.push_back(std::move(d));
+            }
+        }
+    }
+}
+
+// The live particle systems the camera sees, as camera-facing quads batched by material.
+void BuildParticleQuads(gfx::CameraFrame& f, Camera* cam, World* w) {
+    Mat4 camWorld = cam->cameraToWorldMatrix();
+    Vec3 right = camWorld.MultiplyVector(Vec3::Right()), up = camWorld.MultiplyVector(Vec3::Up());
+    std::vector<std::pair<const Material*, ParticleSystem*>> systems;
+    for (ParticleSystem* ps : ParticleSystem::Active()) {
+        if (!Live(ps, w) || ps->particleCount() == 0 || !cam->SeesLayer(ps->object()->layer())) continue;
+        systems.push_back({ps->material ? ps->material.get() : DefaultParticleMaterial().get(), ps});
+    }
+    std::stable_sort(systems.begin(), systems.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [mat, ps] : systems) {
+        if (f.particleBatches.empty() || f.particleBatches.back().material != mat)
+            f.particleBatches.push_back({mat, f.particleVerts.size(), 0});
+        for (const ParticleSystem::Particle& p : ps->particles()) {
+            float h = p.size * 0.5f;
+            Color c = p.color;
+            if (ps->fadeOut) c.a *= 1.0f - Clamp01(p.age / p.lifetime);
+            Color32 c32 = Color32::From(c);
+            Vec3 rr = right * h, uu = up * h;
+            gfx::ParticleVertex v0{p.position - rr - uu, {0, 0}, c32}, v1{p.position - rr + uu, {0, 1}, c32},
+                v2{p.position + rr + uu, {1, 1}, c32}, v3{p.position + rr - uu, {1, 0}, c32};
+            // Clockwise as seen by the camera.
+            f.particleVerts.insert(f.particleVerts.end(), {v0, v1, v2, v0, v2, v3});
+        }
+        f.particleBatches.back().count = f.particleVerts.size() - f.particleBatches.back().first;
+    }
+}
+
+}  // namespace
+
 void RenderModule::RenderCamera(Camera* cam) {
     World* w = World::Current();
     gfx::CameraFrame& f = *frame_;
@@ -413,111 +554,7 @@ void RenderModule::RenderCamera(Camera* cam) {
     stats_.draws += draws;
 
     // Lights and shadow casters, for a backend that draws them.
-    if (drawLists) {
-        // Lights: the brightest directional light first (it owns the shadow map).
-        // (The lights that shine, gathered once: nothing runs between the two walks.)
-        static std::vector<const Light*> shining;
-        shining.clear();
-        const Light* sun = nullptr;
-        const std::vector<Light*>& lights = Light::Active();
-        for (size_t i = 0; i < lights.size(); ++i) {
-            if (i + 2 * kAhead < lights.size()) PrefetchLines(lights[i + 2 * kAhead], 2);
-            if (i + kAhead < lights.size()) PrefetchLines(lights[i + kAhead]->object());
-            Light* l = lights[i];
-            if (!Live(l, w) || l->intensity <= 0) continue;
-            shining.push_back(l);
-            if (l->type == LightType::Directional && (!sun || l->intensity > sun->intensity)) sun = l;
-        }
-        auto addLight = [&](const Light* l) {
-            gfx::LightItem li;
-            li.type = l->type;
-            li.position = l->transform()->position();
-            li.direction = l->transform()->forward();
-            li.color = l->color * l->intensity;
-            li.range = std::max(l->range, 0.01f);
-            li.cosHalfAngle = std::cos(Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
-            f.lights.push_back(li);
-        };
-        if (sun) addLight(sun);
-        for (const Light* l : shining) {
-            if (l == sun) continue;
-            if (l->type != LightType::Directional) {
-                // Lights whose sphere is out of view light nothing we draw.
-                Bounds lb(l->transform()->position(), Vec3::One() * (l->range * 2));
-                if (!ft.Visible(lb)) continue;
-            }
-            addLight(l);
-        }
-        // Surfaces take a few lights only: after the sun, the other directional lights, then the
-        // lights nearest to the camera (by the edge of their reach), so those are the ones kept.
-        auto reach = [&f](const gfx::LightItem& l) {
-            if (l.type == LightType::Directional) return -1.0f;
-            return std::max((l.position - f.position).Magnitude() - l.range, 0.0f);
-        };
-        if (f.lights.size() > 2) {
-            // Each light's reach worked out once, then the same stable sort by it.
-            struct Reach {
-                float reach;
-                uint32_t item;
-            };
-            static std::vector<Reach> keys;
-            static std::vector<gfx::LightItem> sorted;
-            const size_t first = sun ? 1 : 0;
-            keys.clear();
-            for (size_t i = first; i < f.lights.size(); ++i) keys.push_back({reach(f.lights[i]), uint32_t(i)});
-            std::stable_sort(keys.begin(), keys.end(), [](const Reach& a, const Reach& b) { return a.reach < b.reach; });
-            sorted.assign(f.lights.begin(), f.lights.begin() + long(first));
-            for (const Reach& k : keys) sorted.push_back(f.lights[k.item]);
-            f.lights.swap(sorted);
-        }
-
-        // The sun's shadow map covers the first stretch of the view.
-        if (sun && sun->shadows != LightShadows::None) {
-            float dist = std::min(f.farZ, 80.0f);
-            float radius = dist * 0.6f;
-            Vec3 centre = f.position + f.forward * (dist * 0.5f);
-            Quat rot = sun->transform()->rotation();
-            Mat4 lightView = Mat4::TRS(Vec3(), rot, Vec3::One()).Inverse();
-            // Snap the centre to shadow texels so the edges do not crawl as the camera moves.
-            Vec3 lc = lightView.MultiplyPoint3x4(centre);
-            float texel = 2 * radius / 2048.0f;
-            lc.x = std::floor(lc.x / texel) * texel;
-            lc.y = std::floor(lc.y / texel) * texel;
-            Mat4 proj = Mat4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, lc.z - radius * 3, lc.z + radius);
-            f.shadowViewProj = proj * lightView;
-            f.shadows = true;
-            f.shadowStrength = Clamp01(sun->shadowStrength);
-            f.shadowBias = sun->shadowBias;
-            RendererIndex::Query sq;
-            sq.frustum.From(f.shadowViewProj);
-            sq.layers = uint32_t(cam->cullingMask);
-            const Frustum& st = sq.frustum;
-            CollectInOrder(sq, candidates);
-            for (const RendererIndex::Found& found : candidates) {
-                MeshRenderer* r = found.r;
-                if (r->shadowCastingMode == ShadowCastingMode::Off || !Live(r, w) || !cam->SeesLayer(found.layer)) continue;
-                MeshFilter* mf = r->filter();
-                if (!mf || !mf->mesh) continue;
-                if (CulledBy(r, [&st](const Bounds& b) { return !st.Visible(b); })) continue;
-                int subs = std::max(mf->mesh->SubMeshCount(), 1);
-                const std::vector<Mat4>* skin = r->SkinMatrices();
-                for (int s = 0; s < subs; ++s) {
-                    const Material* m = nullptr;
-                    if (!r->sharedMaterials.empty()) m = r->sharedMaterials[std::min<size_t>(size_t(s), r->sharedMaterials.size() - 1)].get();
-                    if (m && m->shader()->transparent) continue;
-                    gfx::DrawItem d;
-                    d.mesh = mf->mesh;
-                    d.subMesh = s;
-                    d.material = m ? m : DefaultMaterial().get();
-                    d.model = r->transform()->localToWorldMatrix();
-                    d.renderer = r;
-                    d.skin = skin;
-                    d.skinWeights = skinWeights;
-                    f.shadowCasters.push_back(std::move(d));
-                }
-            }
-        }
-    }
+    if (drawLists) GatherLights(f, ft, w, cam, skinWeights, candidates);
 
     if (f.deferred)
         for (auto& cl : cam->CommandLists(CameraEvent::BeforeLighting)) f.beforeLighting.push_back(cl.get());
@@ -534,32 +571,7 @@ void RenderModule::RenderCamera(Camera* cam) {
     f.depthTexture = needDepth;
 
     // Particles as camera-facing quads, for a backend that draws them.
-    if (drawLists) {
-        Mat4 camWorld = cam->cameraToWorldMatrix();
-        Vec3 right = camWorld.MultiplyVector(Vec3::Right()), up = camWorld.MultiplyVector(Vec3::Up());
-        std::vector<std::pair<const Material*, ParticleSystem*>> systems;
-        for (ParticleSystem* ps : ParticleSystem::Active()) {
-            if (!Live(ps, w) || ps->particleCount() == 0 || !cam->SeesLayer(ps->object()->layer())) continue;
-            systems.push_back({ps->material ? ps->material.get() : DefaultParticleMaterial().get(), ps});
-        }
-        std::stable_sort(systems.begin(), systems.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        for (auto& [mat, ps] : systems) {
-            if (f.particleBatches.empty() || f.particleBatches.back().material != mat)
-                f.particleBatches.push_back({mat, f.particleVerts.size(), 0});
-            for (const ParticleSystem::Particle& p : ps->particles()) {
-                float h = p.size * 0.5f;
-                Color c = p.color;
-                if (ps->fadeOut) c.a *= 1.0f - Clamp01(p.age / p.lifetime);
-                Color32 c32 = Color32::From(c);
-                Vec3 rr = right * h, uu = up * h;
-                gfx::ParticleVertex v0{p.position - rr - uu, {0, 0}, c32}, v1{p.position - rr + uu, {0, 1}, c32},
-                    v2{p.position + rr + uu, {1, 1}, c32}, v3{p.position + rr - uu, {1, 0}, c32};
-                // Clockwise as seen by the camera.
-                f.particleVerts.insert(f.particleVerts.end(), {v0, v1, v2, v0, v2, v3});
-            }
-            f.particleBatches.back().count = f.particleVerts.size() - f.particleBatches.back().first;
-        }
-    }
+    if (drawLists) BuildParticleQuads(f, cam, w);
 
     const auto& lines = DebugLines::Current();
     if (!lines.empty()) f.lines = &lines;
