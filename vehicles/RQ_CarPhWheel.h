@@ -108,8 +108,6 @@ public:
     // The rays of one car's wheels at once: each finds what RaycastWheel would.
     static void RaycastWheels(std::span<eng::GroupRay> rays, const eng::Body* carBody);
 
-    // The wheel rotation R of this step (body rotation x binding rotation x steering yaw).
-
 private:
     // What AimRay worked out for TakeRayHit.
     struct Aim {
